@@ -1,0 +1,56 @@
+#include "app/run.h"
+
+#include <cstdlib>
+#include <fmt/format.h>
+#include <iostream>
+
+#include "platform/core/engine.h"
+#include "platform/core/scene.h"
+#include "platform/log/debug.h"
+#include "platform/log/trace.h"
+
+namespace Korvane::App {
+
+using namespace Korvane::Platform;
+
+std::filesystem::path DefaultSaveDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0')
+        return std::filesystem::path(xdg) / "korvane";
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
+        return std::filesystem::path(home) / ".local" / "share" / "korvane";
+    return std::filesystem::current_path() / "korvane-save";
+}
+
+std::filesystem::path DefaultContentDir() { return std::filesystem::current_path() / "content"; }
+
+int Run(const RunOptions& options) {
+    if (!options.traceFile.empty() && !Trace::Open(options.traceFile)) return 2;
+
+    EngineConfig config;
+    config.saveDir = options.saveDir.empty() ? DefaultSaveDir() : options.saveDir;
+    config.contentDir = options.contentDir;
+    config.consoleLog = !options.quiet;
+    Engine& engine = Engine::Create(std::move(config));
+
+    // One readable line per scene load, and the same in the trace.
+    SceneManager::sceneLoaded().Add([](Scene& scene, LoadSceneMode mode) {
+        const char* modeName = mode == LoadSceneMode::Single ? "Single" : "Additive";
+        std::cout << fmt::format("[run] scene loaded: {} ({})", scene.name(), modeName) << std::endl;
+        Trace::Write("sceneLoaded", {{"scene", scene.name()}, {"mode", modeName}, {"frame", Engine::Current().TimeData().frameCount}});
+    });
+
+    int frames = options.frames.value_or(0);
+    if (options.seconds) frames = static_cast<int>(*options.seconds / options.frameSeconds + 0.5);
+    if (!options.frames && !options.seconds) frames = 60;
+
+    const auto& settings = engine.Settings();
+    if (SceneManager::SceneExists(settings.startScene)) SceneManager::LoadSceneNow(settings.startScene);
+
+    engine.RunFrames(frames, options.frameSeconds);
+    std::cout << fmt::format("[run] finished after {} frames", engine.TimeData().frameCount) << std::endl;
+    Engine::Shutdown();
+    Trace::Close();
+    return 0;
+}
+
+}  // namespace Korvane::App

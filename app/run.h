@@ -1,0 +1,27 @@
+// `korvane run`: boots the engine on the content, steps frames on a fixed clock, and reports what happens.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace Korvane::App {
+
+struct RunOptions {
+    std::optional<int> frames;
+    std::optional<double> seconds;
+    std::filesystem::path saveDir;
+    std::filesystem::path contentDir;
+    std::filesystem::path traceFile;
+    std::filesystem::path inputFile;
+    float frameSeconds = 1.f / 60;
+    bool quiet = false;
+};
+
+// Returns the process exit code: 0 for a clean run, non-zero when it could not start.
+int Run(const RunOptions& options);
+
+std::filesystem::path DefaultSaveDir();
+std::filesystem::path DefaultContentDir();
+
+}  // namespace Korvane::App

@@ -1,0 +1,34 @@
+# Shared compile settings for every Korvane target.
+add_library(korvane_options INTERFACE)
+target_compile_options(korvane_options INTERFACE -Wall -Wextra -Wpedantic)
+if(KORVANE_WERROR)
+  target_compile_options(korvane_options INTERFACE -Werror)
+endif()
+target_include_directories(korvane_options INTERFACE ${PROJECT_SOURCE_DIR})
+
+# korvane_layer(<name> DEPS <libs...>): one static library from every .cpp below the calling folder.
+# Globbing keeps folders independent: adding a file never touches a shared list.
+function(korvane_layer name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_link_libraries(${name} PUBLIC korvane_options ${ARG_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE korvane_options ${ARG_DEPS})
+  endif()
+endfunction()
+
+# korvane_test_suite(<name> <folder> DEPS <libs...>): one GoogleTest binary per test folder.
+function(korvane_test_suite name folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE korvane_testing ${ARG_DEPS} GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "KORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
