@@ -236,7 +236,7 @@ void Engine::DisableBehaviour(Behaviour& b) {
 void Engine::SetBehaviourEnabled(Behaviour& b, bool enabled) {
     if (b._enabled == enabled) return;
     b._enabled = enabled;
-    if (b._owner->_inBuild || !b._owner->_activeInHierarchy || b.IsDestroyRequested()) return;
+    if (b._owner == nullptr || b._owner->_inBuild || !b._owner->_activeInHierarchy || b.IsDestroyRequested()) return;
     if (enabled) {
         AwakeAndEnable(b);
     } else {
