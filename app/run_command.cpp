@@ -1,0 +1,42 @@
+#include <CLI/CLI.hpp>
+#include <memory>
+
+#include "app/run.h"
+#include "app/verbs.h"
+
+namespace Korvane::App {
+
+void AddRunCommand(CLI::App& app, VerbAction& action) {
+    struct Args {
+        int frames = 0;
+        double seconds = 0;
+        std::string saveDir, contentDir, traceFile, inputFile;
+        bool quiet = false;
+    };
+    auto args = std::make_shared<Args>();
+    CLI::App* cmd = app.add_subcommand("run", "Boot the start scene and step frames on a fixed 1/60 s clock");
+    auto* frames = cmd->add_option("--frames", args->frames, "Number of frames to run")->check(CLI::NonNegativeNumber);
+    auto* seconds =
+        cmd->add_option("--seconds", args->seconds, "Seconds of game clock to run")->check(CLI::NonNegativeNumber);
+    frames->excludes(seconds);
+    cmd->add_option("--save-dir", args->saveDir, "Save folder (default: the user's data folder)");
+    cmd->add_option("--content", args->contentDir, "Content folder (default: ./content)");
+    cmd->add_option("--trace", args->traceFile, "Write the run as JSON lines to this file");
+    cmd->add_option("--input", args->inputFile, "Scripted input, JSON lines");
+    cmd->add_flag("--quiet", args->quiet, "No engine log on the console");
+    cmd->callback([&action, args, frames, seconds] {
+        action = [args, framesSet = static_cast<bool>(*frames), secondsSet = static_cast<bool>(*seconds)] {
+            RunOptions run;
+            if (framesSet) run.frames = args->frames;
+            if (secondsSet) run.seconds = args->seconds;
+            run.saveDir = args->saveDir;
+            run.contentDir = args->contentDir.empty() ? DefaultContentDir() : std::filesystem::path(args->contentDir);
+            run.traceFile = args->traceFile;
+            run.inputFile = args->inputFile;
+            run.quiet = args->quiet;
+            return Run(run);
+        };
+    });
+}
+
+}  // namespace Korvane::App

@@ -1,0 +1,10 @@
+#include <CLI/CLI.hpp>
+
+#include "app/verbs.h"
+
+namespace Korvane::App {
+
+// Filled in by the content and save tools.
+void AddValidateCommand(CLI::App& /*app*/, VerbAction& /*action*/) {}
+
+}  // namespace Korvane::App
