@@ -7,6 +7,7 @@
 #include "platform/core/errors.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
+#include "platform/random/random.h"
 #include "platform/routines/routine.h"
 
 namespace Korvane::Platform {
@@ -96,6 +97,11 @@ Engine::Engine(EngineConfig config) : _config(std::move(config)) {
         std::filesystem::create_directories(_saveDir, ec);
     }
     _routines = std::make_unique<RoutineScheduler>();
+    if (_config.randomSeed != 0) {
+        Random::InitState(_config.randomSeed);
+    } else {
+        Random::Reset();
+    }
     _persistentScene = &NewScene("DontDestroyOnLoad", -1);
     _persistentScene->_persistent = true;
     _persistentScene->_loaded = true;
@@ -117,7 +123,7 @@ void Engine::Shutdown() {
 Engine::~Engine() {
     _shuttingDown = true;
     // Routine frames hold handles and may hold objects' data: they go before any object does.
-    _routines.reset();
+    _routines->StopAll();
     for (Scene* scene : std::vector<Scene*>(_loadedScenes)) UnloadScene(*scene);
     UnloadScene(*_persistentScene);
     ProcessDestroyQueue();
@@ -130,6 +136,7 @@ Engine::~Engine() {
         _registry.Remove(*object);
         owned.reset();
     }
+    _routines.reset();
     if (ObjectRegistry::Current() == &_registry) ObjectRegistry::Current() = nullptr;
     if (_ownsSaveDir) {
         std::error_code ec;

@@ -1,6 +1,7 @@
 // The fixture every engine test starts from: a fresh engine with a temporary save folder and a log sink.
 #pragma once
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
