@@ -40,6 +40,7 @@ std::filesystem::path MakeTemporarySaveDir() {
 // Behaviour list
 
 void BehaviourList::Add(Behaviour& behaviour) {
+    if (behaviour._listIndex >= 0) return;
     auto& bucket = _buckets[behaviour._executionOrder];
     behaviour._listIndex = static_cast<int>(bucket.size());
     bucket.push_back(&behaviour);
@@ -225,7 +226,8 @@ void Engine::AwakeAndEnable(Component& component) {
 void Engine::EnableBehaviour(Behaviour& b) {
     b._enableCalled = true;
     b._enableSequence = ++_enableSequence;
-    _active.Add(b);
+    // Only started behaviours get per-frame calls, so the per-frame lists hold nothing else.
+    if (b._started) _active.Add(b);
     if (!b._started && !b._startQueued) {
         b._startQueued = true;
         _pendingStart.emplace_back(&b);
@@ -269,6 +271,7 @@ void Engine::CallStartPass() {
             b->_startQueued = false;
             if (b->_started || !b->_enableCalled || b->IsDestroyRequested()) continue;
             b->_started = true;
+            _active.Add(*b);
             Guard("Behaviour.Start", [&] { b->Start(); });
         }
     }
@@ -702,6 +705,14 @@ void Engine::UnloadScene(Scene& scene) {
 // ---------------------------------------------------------------------------------------------------------
 // Application notices
 
+std::vector<Ref<Behaviour>> Engine::EnabledBehaviours() {
+    std::vector<Ref<Behaviour>> out;
+    _active.ForEach([&](Behaviour& b) { out.emplace_back(&b); });
+    for (const Ref<Behaviour>& pending : _pendingStart)
+        if (const Behaviour* b = pending.Get(); b != nullptr && b->_enableCalled && !b->_started) out.push_back(pending);
+    return out;
+}
+
 void Engine::ShutDownSubsystems() {
     if (_subsystemsShutDown) return;
     _subsystemsShutDown = true;
@@ -717,9 +728,7 @@ void Engine::QueuePause(bool paused) {
 void Engine::QueueQuit() { _quitQueued = true; }
 
 void Engine::DeliverQuit() {
-    std::vector<Ref<Behaviour>> targets;
-    _active.ForEach([&](Behaviour& b) { targets.emplace_back(&b); });
-    for (auto& ref : targets)
+    for (auto& ref : EnabledBehaviours())
         if (Behaviour* b = ref.Get()) Guard("Behaviour.OnApplicationQuit", [&] { b->OnApplicationQuit(); });
     ShutDownSubsystems();
     _routines->StopAll();

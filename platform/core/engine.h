@@ -185,6 +185,12 @@ public:
     }
 
     BehaviourList& ActiveBehaviours() { return _active; }
+    // Every enabled behaviour of an active object, started or not (pause and quit notices reach them all).
+    std::vector<Ref<Behaviour>> EnabledBehaviours();
+    // The per-frame calls of started behaviours, in (execution order, enable order).
+    void RunFixedUpdates();
+    void RunUpdates();
+    void RunLateUpdates();
     void CallStartPass();
     void ProcessDestroyQueue();
     void ProcessDelayedDestroys();

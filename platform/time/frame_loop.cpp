@@ -13,13 +13,10 @@
 namespace Korvane::Platform {
 
 namespace {
-// Only behaviours that started get per-frame calls: one enabled late in a frame waits for its Start.
+// The list holds started behaviours only: one enabled late in a frame waits for its Start.
 template <class F>
 void ForEachStarted(BehaviourList& list, const char* context, F&& call) {
-    list.ForEach([&](Behaviour& b) {
-        if (!b.HasStarted()) return;
-        Engine::Guard(context, [&] { call(b); });
-    });
+    list.ForEach([&](Behaviour& b) { Engine::Guard(context, [&] { call(b); }); });
 }
 }  // namespace
 
@@ -44,9 +41,7 @@ void Engine::RunFrame(float realDeltaSeconds) {
     // F2 application notices
     if (_pauseQueued) {
         _pauseQueued = false;
-        std::vector<Ref<Behaviour>> targets;
-        _active.ForEach([&](Behaviour& b) { targets.emplace_back(&b); });
-        for (auto& ref : targets)
+        for (auto& ref : EnabledBehaviours())
             if (Behaviour* b = ref.Get())
                 Guard("Behaviour.OnApplicationPause", [&] { b->OnApplicationPause(_pauseValue); });
     }
@@ -76,7 +71,7 @@ void Engine::RunFrame(float realDeltaSeconds) {
             ++t.physicsStepsLastFrame;
             t.fixedTime += step;
             t.inFixedTimeStep = true;
-            ForEachStarted(_active, "Behaviour.FixedUpdate", [](Behaviour& b) { b.FixedUpdate(); });
+            RunFixedUpdates();
             NotifyPhase(FramePhase::PhysicsFixedUpdate);
             NotifyPhase(FramePhase::PhysicsTweens);
             NotifyPhase(FramePhase::PhysicsSimulate);
@@ -94,7 +89,7 @@ void Engine::RunFrame(float realDeltaSeconds) {
     CallStartPass();
 
     // F7 update
-    ForEachStarted(_active, "Behaviour.Update", [](Behaviour& b) { b.Update(); });
+    RunUpdates();
     NotifyPhase(FramePhase::Update);
 
     // F8 routines, F9 streams, F10 animation
@@ -104,7 +99,7 @@ void Engine::RunFrame(float realDeltaSeconds) {
     NotifyPhase(FramePhase::Animation);
 
     // F11 late update
-    ForEachStarted(_active, "Behaviour.LateUpdate", [](Behaviour& b) { b.LateUpdate(); });
+    RunLateUpdates();
     NotifyPhase(FramePhase::LateUpdate);
 
     // F12 tweens, F13 timers (and delayed destroys), F14 render notices
@@ -120,6 +115,18 @@ void Engine::RunFrame(float realDeltaSeconds) {
     NotifyPhase(FramePhase::SceneLoad);
     NotifyPhase(FramePhase::End);
     ProcessDestroyQueue();  // objects destroyed by scene-load callbacks
+}
+
+void Engine::RunFixedUpdates() {
+    ForEachStarted(_active, "Behaviour.FixedUpdate", [](Behaviour& b) { b.FixedUpdate(); });
+}
+
+void Engine::RunUpdates() {
+    ForEachStarted(_active, "Behaviour.Update", [](Behaviour& b) { b.Update(); });
+}
+
+void Engine::RunLateUpdates() {
+    ForEachStarted(_active, "Behaviour.LateUpdate", [](Behaviour& b) { b.LateUpdate(); });
 }
 
 void Engine::RunFrames(int count, float deltaSeconds) {
