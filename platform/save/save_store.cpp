@@ -1,0 +1,519 @@
+#include "platform/save/save_store.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <exception>
+#include <fstream>
+#include <sstream>
+
+#include "platform/log/debug.h"
+
+namespace Korvane::Platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+bool AllowedInSegment(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+           c == '-';
+}
+
+// Paths from callers become file names, so they get the narrowest shape that covers the game's names:
+// relative, "/"-separated segments of [A-Za-z0-9_.-], none empty, "." or "..".
+const char* PathProblem(std::string_view path) {
+    if (path.empty()) return "empty path";
+    if (path.front() == '/') return "absolute path";
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view segment = path.substr(start, end - start);
+        if (segment.empty()) return "empty segment";
+        if (segment == "." || segment == "..") return "dot segment";
+        if (!std::all_of(segment.begin(), segment.end(), AllowedInSegment))
+            return "character outside [A-Za-z0-9_.-]";
+        start = end + 1;
+    }
+    return nullptr;
+}
+
+// A refused path may hold control bytes (NUL among them); the log line shows them as escapes.
+std::string Printable(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\x%02X", u);
+            out += buffer;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string UtcStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%S", &utc);
+    return buffer;
+}
+
+bool IsOrphanTemp(std::string_view name, std::string_view extension) {
+    const std::size_t mark = name.rfind(".tmp-");
+    if (mark == std::string_view::npos || mark + 5 == name.size()) return false;
+    const std::string_view digits = name.substr(mark + 5);
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+    return extension.empty() || EndsWith(name.substr(0, mark), std::string(".") + std::string(extension));
+}
+
+bool IsStoreFile(std::string_view name, std::string_view extension) {
+    if (!extension.empty()) return EndsWith(name, std::string(".") + std::string(extension));
+    return name.find(".tmp-") == std::string_view::npos && name.find(".corrupt-") == std::string_view::npos;
+}
+
+std::string ErrnoText() { return std::strerror(errno); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Settings and paths
+
+SaveStoreSubsystem::SaveStoreSubsystem() {
+    Engine& engine = Engine::Current();
+    _root = engine.SaveDir();
+    const nlohmann::json& raw = engine.Settings().raw;
+    const auto section = raw.find("saveStore");
+    if (section == raw.end() || !section->is_object()) return;
+    if (const auto it = section->find("mainFile"); it != section->end() && it->is_string() &&
+                                                   !it->get_ref<const std::string&>().empty())
+        _mainFile = it->get<std::string>();
+    if (const auto it = section->find("extension"); it != section->end() && it->is_string()) {
+        const auto& extension = it->get_ref<const std::string&>();
+        if (extension.find_first_of("/.") == std::string::npos && PathProblem(extension) == nullptr)
+            _extension = extension;
+        else if (!extension.empty())
+            Debug::LogError("[SaveStore]: saveStore.extension is not a plain name; using \"sav\" | extension = " +
+                            Printable(extension));
+        else
+            _extension.clear();
+    }
+}
+
+std::optional<std::string> SaveStoreSubsystem::ResolveFile(std::string_view path) {
+    std::string file = path.empty() ? _mainFile : std::string(path);
+    if (const char* problem = PathProblem(file)) {
+        Debug::LogError("[SaveStore]: Refused a save path, nothing read or written | path = " + Printable(file) +
+                        ", reason = " + problem);
+        return std::nullopt;
+    }
+    if (!_extension.empty() && !EndsWith(file, "." + _extension)) file += "." + _extension;
+    return file;
+}
+
+std::optional<std::string> SaveStoreSubsystem::ResolveFolder(std::string_view folder) {
+    if (folder.empty()) return std::string();
+    if (const char* problem = PathProblem(folder)) {
+        Debug::LogError("[SaveStore]: Refused a save folder | folder = " + Printable(folder) +
+                        ", reason = " + problem);
+        return std::nullopt;
+    }
+    return std::string(folder);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Reading, corrupt files, orphans
+
+SaveStoreSubsystem::FileState& SaveStoreSubsystem::Open(const std::string& file) {
+    if (const auto it = _files.find(file); it != _files.end()) return it->second;
+    FileState& state = _files[file];
+    const fs::path absolute = _root / file;
+    SweepOrphans(absolute.parent_path());
+
+    std::error_code ec;
+    const fs::file_status status = fs::status(absolute, ec);
+    if (!fs::exists(status)) return state;
+    if (!fs::is_regular_file(status)) {
+        MoveAside(file, state, "not a regular file");
+        return state;
+    }
+    std::ifstream in(absolute, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (!in.good() && !in.eof()) {
+        MoveAside(file, state, "unreadable");
+        return state;
+    }
+    nlohmann::json doc = nlohmann::json::parse(bytes.str(), nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded()) {
+        MoveAside(file, state, "not JSON (truncated or damaged)");
+    } else if (!doc.is_object()) {
+        MoveAside(file, state, "not a JSON object");
+    } else {
+        state.doc = std::move(doc);
+        state.onDisk = true;
+    }
+    return state;
+}
+
+// A damaged file may be all that is left of a player's progress: keep it for support, never write over it.
+void SaveStoreSubsystem::MoveAside(const std::string& file, FileState& state, std::string_view reason) {
+    const fs::path absolute = _root / file;
+    const std::string base = absolute.string() + ".corrupt-" + UtcStamp();
+    fs::path target = base;
+    std::error_code ec;
+    for (int n = 1; fs::exists(target, ec); ++n) target = base + "-" + std::to_string(n);
+    fs::rename(absolute, target, ec);
+    state.doc = nlohmann::json::object();
+    state.onDisk = false;
+    if (!ec) {
+        Debug::LogError("[SaveStore]: Corrupt save file moved aside and read as empty | file = " + file +
+                        ", moved to = " + target.filename().string() + ", reason = " + std::string(reason));
+        return;
+    }
+    state.blocked = true;
+    Debug::LogError("[SaveStore]: Corrupt save file could not be moved aside; read as empty, writes refused | "
+                    "file = " + file + ", reason = " + std::string(reason) + ", error = " + ec.message());
+}
+
+// A temporary left by a write that never reached its rename (a crash) is dead weight: the old file is whole.
+void SaveStoreSubsystem::SweepOrphans(const fs::path& folder) {
+    if (!_swept.insert(folder).second) return;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!IsOrphanTemp(name, _extension) || !it->is_regular_file(ec)) continue;
+        std::error_code removeError;
+        if (fs::remove(it->path(), removeError))
+            Debug::LogWarning("[SaveStore]: Removed an unfinished write | file = " + name);
+    }
+}
+
+const nlohmann::json& SaveStoreSubsystem::Current(const std::string& file) {
+    if (_batchDepth > 0)
+        if (const auto it = _staged.find(file); it != _staged.end()) return it->second.doc;
+    return Open(file).doc;
+}
+
+nlohmann::json& SaveStoreSubsystem::Stage(const std::string& file) {
+    auto it = _staged.find(file);
+    if (it == _staged.end()) it = _staged.emplace(file, Staged{Open(file).doc, false}).first;
+    it->second.deleteFile = false;
+    return it->second.doc;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Writing
+
+bool SaveStoreSubsystem::Apply(const std::string& file, nlohmann::json doc) {
+    FileState& state = Open(file);
+    if (state.blocked) {
+        Debug::LogError("[SaveStore]: Write refused: the file is damaged and still in place | file = " + file);
+        return false;
+    }
+    std::string bytes;
+    try {
+        bytes = doc.dump(2);
+    } catch (const nlohmann::json::exception& e) {
+        Debug::LogError("[SaveStore]: Write failed, the previous file is kept | file = " + file +
+                        ", error = " + e.what());
+        return false;
+    }
+    bytes += '\n';
+    if (!WriteAtomically(file, bytes)) return false;
+    state.doc = std::move(doc);
+    state.onDisk = true;
+    return true;
+}
+
+bool SaveStoreSubsystem::WriteAtomically(const std::string& file, const std::string& bytes) {
+    const fs::path absolute = _root / file;
+    const fs::path folder = absolute.parent_path();
+    auto fail = [&file](std::string_view step, const std::string& error) {
+        Debug::LogError("[SaveStore]: Write failed, the previous file is kept | file = " + file +
+                        ", step = " + std::string(step) + ", error = " + error);
+        return false;
+    };
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return fail("create folder", ec.message());
+    SweepOrphans(folder);
+
+    const std::string temp = absolute.string() + ".tmp-" + std::to_string(::getpid());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("open", ErrnoText());
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const std::string error = ErrnoText();
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return fail("write", error);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        const std::string error = ErrnoText();
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return fail("fsync", error);
+    }
+    if (::close(fd) != 0) {
+        const std::string error = ErrnoText();
+        ::unlink(temp.c_str());
+        return fail("close", error);
+    }
+    if (_beforeRename && !_beforeRename()) {
+        Debug::LogError("[SaveStore]: Write stopped before the rename | file = " + file);
+        return false;
+    }
+    if (::rename(temp.c_str(), absolute.c_str()) != 0) {
+        const std::string error = ErrnoText();
+        ::unlink(temp.c_str());
+        return fail("rename", error);
+    }
+    // The rename is durable only once the folder's entry is on disk.
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+bool SaveStoreSubsystem::Put(std::string_view path, std::string_view key, nlohmann::json entry) {
+    const auto file = ResolveFile(path);
+    if (!file) return false;
+    // Text that JSON cannot carry (invalid UTF-8) is refused here, before it can spoil a whole file's write.
+    try {
+        (void)nlohmann::json{{std::string(key), entry}}.dump();
+    } catch (const nlohmann::json::exception& e) {
+        Debug::LogError("[SaveStore]: Value not saved | file = " + *file + ", key = " + Printable(key) +
+                        ", error = " + e.what());
+        return false;
+    }
+    if (_batchDepth > 0) {
+        Stage(*file)[std::string(key)] = std::move(entry);
+        return true;
+    }
+    nlohmann::json next = Open(*file).doc;
+    next[std::string(key)] = std::move(entry);
+    return Apply(*file, std::move(next));
+}
+
+const nlohmann::json* SaveStoreSubsystem::Find(std::string_view path, std::string_view key, std::string* label) {
+    const auto file = ResolveFile(path);
+    if (!file) return nullptr;
+    if (label != nullptr) *label = *file;
+    const nlohmann::json& doc = Current(*file);
+    const auto it = doc.find(key);
+    return it == doc.end() ? nullptr : &*it;
+}
+
+bool SaveStoreSubsystem::KeyExists(std::string_view path, std::string_view key) {
+    return Find(path, key) != nullptr;
+}
+
+bool SaveStoreSubsystem::DeleteKey(std::string_view path, std::string_view key) {
+    const auto file = ResolveFile(path);
+    if (!file) return false;
+    if (_batchDepth > 0) {
+        if (Current(*file).contains(key)) Stage(*file).erase(std::string(key));
+        return true;
+    }
+    const nlohmann::json& doc = Open(*file).doc;
+    if (!doc.contains(key)) return true;
+    nlohmann::json next = doc;
+    next.erase(std::string(key));
+    return Apply(*file, std::move(next));
+}
+
+std::vector<std::string> SaveStoreSubsystem::GetKeys(std::string_view path) {
+    std::vector<std::string> keys;
+    const auto file = ResolveFile(path);
+    if (!file) return keys;
+    for (const auto& [key, entry] : Current(*file).items()) keys.push_back(key);
+    return keys;
+}
+
+bool SaveStoreSubsystem::FileExists(std::string_view path) {
+    const auto file = ResolveFile(path);
+    if (!file) return false;
+    if (_batchDepth > 0)
+        if (const auto it = _staged.find(*file); it != _staged.end()) return !it->second.deleteFile;
+    return Open(*file).onDisk;
+}
+
+bool SaveStoreSubsystem::DeleteFile(std::string_view path) {
+    const auto file = ResolveFile(path);
+    if (!file) return false;
+    if (_batchDepth > 0) {
+        _staged[*file] = Staged{nlohmann::json::object(), true};
+        return true;
+    }
+    std::error_code ec;
+    fs::remove(_root / *file, ec);
+    _files[*file] = FileState{};
+    if (ec) {
+        Debug::LogError("[SaveStore]: Could not delete a save file | file = " + *file + ", error = " + ec.message());
+        return false;
+    }
+    return true;
+}
+
+bool SaveStoreSubsystem::DirectoryExists(std::string_view folder) {
+    const auto resolved = ResolveFolder(folder);
+    std::error_code ec;
+    return resolved && fs::is_directory(_root / *resolved, ec);
+}
+
+std::vector<std::string> SaveStoreSubsystem::GetFiles(std::string_view folder) {
+    std::vector<std::string> names;
+    const auto resolved = ResolveFolder(folder);
+    if (!resolved) return names;
+    std::error_code ec;
+    for (fs::directory_iterator it(_root / *resolved, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        const std::string name = it->path().filename().string();
+        if (it->is_regular_file(typeError) && IsStoreFile(name, _extension)) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Batches, reload, key
+
+void SaveStoreSubsystem::BeginBatch() {
+    if (_batchDepth++ == 0) _batchFailed = false;
+}
+
+bool SaveStoreSubsystem::EndBatch(bool commit) {
+    if (_batchDepth == 0) return false;
+    if (!commit) _batchFailed = true;
+    if (--_batchDepth > 0) return true;
+    std::map<std::string, Staged, std::less<>> staged = std::move(_staged);
+    _staged.clear();
+    if (_batchFailed) {
+        if (!staged.empty())
+            Debug::LogError("[SaveStore]: Batch discarded, nothing written | files = " +
+                            std::to_string(staged.size()));
+        return false;
+    }
+    bool ok = true;
+    for (auto& [file, change] : staged) {
+        if (!change.deleteFile) {
+            ok = Apply(file, std::move(change.doc)) && ok;
+            continue;
+        }
+        std::error_code ec;
+        fs::remove(_root / file, ec);
+        _files[file] = FileState{};
+        if (ec) {
+            Debug::LogError("[SaveStore]: Could not delete a save file | file = " + file + ", error = " + ec.message());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+void SaveStoreSubsystem::ReloadFromDisk() {
+    _files.clear();
+    _swept.clear();
+}
+
+const TextCipher::Key* SaveStoreSubsystem::CipherKey() {
+    if (!_keyRead) {
+        _keyRead = true;
+        const nlohmann::json& raw = Engine::Current().Settings().raw;
+        const nlohmann::json* hex = nullptr;
+        if (const auto section = raw.find("saveStore"); section != raw.end() && section->is_object())
+            if (const auto it = section->find("keyHex"); it != section->end() && it->is_string()) hex = &*it;
+        TextCipher::Key key{};
+        if (hex != nullptr && TextCipher::ParseKeyHex(hex->get_ref<const std::string&>(), key)) _key = key;
+    }
+    if (_key) return &*_key;
+    Debug::LogError("[SaveStore]: No valid cipher key in the project settings (saveStore.keyHex, 64 hex digits)");
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Facade
+
+const nlohmann::json* SaveStore::ValueOf(const nlohmann::json& entry, std::string_view asked) {
+    if (!entry.is_object()) return nullptr;
+    const auto type = entry.find("type");
+    const auto value = entry.find("value");
+    if (type == entry.end() || value == entry.end() || !type->is_string()) return nullptr;
+    return type->get_ref<const std::string&>() == asked ? &*value : nullptr;
+}
+
+void SaveStore::ReportMismatch(const std::string& file, std::string_view key, const nlohmann::json& entry,
+                               std::string_view asked) {
+    std::string stored = "malformed entry";
+    if (entry.is_object() && entry.contains("value"))
+        if (const auto type = entry.find("type"); type != entry.end() && type->is_string())
+            stored = type->get<std::string>();
+    const std::string problem = stored == asked ? "stored value does not fit its type" : "stored type differs";
+    Debug::LogError("[SaveStore]: Load returned the default, " + problem + " | file = " + file +
+                    ", key = " + Printable(key) + ", stored = " + stored + ", asked = " + std::string(asked));
+}
+
+SaveStore::Batch::Batch() : _exceptions(std::uncaught_exceptions()), _engine(&Engine::Current()) {
+    Store().BeginBatch();
+}
+
+SaveStore::Batch::Batch(Batch&& other) noexcept
+    : _open(other._open), _exceptions(other._exceptions), _engine(other._engine) {
+    other._open = false;
+}
+
+SaveStore::Batch::~Batch() {
+    if (!_open || !Engine::Exists() || &Engine::Current() != _engine) return;
+    _open = false;
+    const bool unwinding = std::uncaught_exceptions() > _exceptions;
+    Engine::Guard("SaveStore.Batch", [unwinding] { Store().EndBatch(!unwinding); });
+}
+
+bool SaveStore::Batch::Commit() {
+    if (!_open || !Engine::Exists() || &Engine::Current() != _engine) return false;
+    _open = false;
+    return Store().EndBatch(true);
+}
+
+std::string SaveStore::EncryptString(std::string_view plain) {
+    const TextCipher::Key* key = Store().CipherKey();
+    return key == nullptr ? std::string() : TextCipher::Encrypt(plain, *key);
+}
+
+bool SaveStore::DecryptString(std::string_view cipherText, std::string& out) {
+    const TextCipher::Key* key = Store().CipherKey();
+    if (key == nullptr) return false;
+    std::string reason;
+    if (TextCipher::Decrypt(cipherText, *key, out, &reason)) return true;
+    Debug::LogError("[SaveStore]: DecryptString failed | reason = " + reason +
+                    ", length = " + std::to_string(cipherText.size()));
+    return false;
+}
+
+std::optional<std::string> SaveStore::DecryptString(std::string_view cipherText) {
+    std::string plain;
+    if (!DecryptString(cipherText, plain)) return std::nullopt;
+    return plain;
+}
+
+}  // namespace Korvane::Platform

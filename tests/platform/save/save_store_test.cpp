@@ -1,0 +1,345 @@
+#include "platform/save/save_store.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/engine_test.h"
+
+namespace Korvane::Platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kKeyHex = "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
+
+class SaveStoreTest : public Testing::EngineTest {
+protected:
+    void Configure(EngineConfig& config) override {
+        config.settings.raw["saveStore"] = {{"mainFile", "SaveFile"}, {"extension", "sav"}, {"keyHex", kKeyHex}};
+    }
+    fs::path Root() { return engine().SaveDir(); }
+    fs::path MainPath() { return Root() / "SaveFile.sav"; }
+    static std::string ReadBytes(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    static void WriteBytes(const fs::path& path, const std::string& bytes) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    std::vector<std::string> FilesUnderRoot() {
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(Root()))
+            names.push_back(fs::relative(e.path(), Root()).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    int Writes() const { return _writes; }
+    void CountWrites() {
+        engine().Subsystem<SaveStoreSubsystem>().SetBeforeRenameHook([this] {
+            ++_writes;
+            return true;
+        });
+    }
+
+private:
+    int _writes = 0;
+};
+
+// Every type comes back equal after the cache is dropped, i.e. from the bytes on disk.
+TEST_F(SaveStoreTest, EveryTypeRoundTripsThroughTheFile) {
+    const std::vector<std::int32_t> ints{1, -2, 2147483647};
+    const std::vector<std::string> texts{"a", "", "ünïcode \"quoted\""};
+    SaveStore::Save("int", std::int32_t{-2147483647 - 1});
+    SaveStore::Save("long", std::int64_t{1700000000123});
+    SaveStore::Save("float", 0.1f);
+    SaveStore::Save("double", 0.1);
+    SaveStore::Save("nan", std::nanf(""));
+    SaveStore::Save("inf", -INFINITY);
+    SaveStore::Save("bool", true);
+    SaveStore::Save("string", "line\nbreak");
+    SaveStore::Save("vector2", Vector2(1.5f, -2.f));
+    SaveStore::Save("vector3", Vector3(1.f, 2.f, 3.25f));
+    SaveStore::Save("quaternion", Quaternion(0.5f, 0.1f, 0.2f, 0.3f));
+    SaveStore::Save("color", Color(0.1f, 0.2f, 0.3f, 0.4f));
+    SaveStore::Save("ints", ints);
+    SaveStore::Save("texts", texts);
+    SaveStore::ReloadFromDisk();
+
+    EXPECT_EQ(SaveStore::Load("int", 0), -2147483647 - 1);
+    EXPECT_EQ(SaveStore::Load("long", std::int64_t{0}), 1700000000123);
+    EXPECT_EQ(SaveStore::Load("float", 0.f), 0.1f);
+    EXPECT_EQ(SaveStore::Load("double", 0.0), 0.1);
+    EXPECT_TRUE(std::isnan(SaveStore::Load("nan", 0.f)));
+    EXPECT_EQ(SaveStore::Load("inf", 0.f), -INFINITY);
+    EXPECT_TRUE(SaveStore::Load("bool", false));
+    EXPECT_EQ(SaveStore::Load("string", ""), "line\nbreak");
+    EXPECT_EQ(SaveStore::Load("vector2", Vector2(0.f)), Vector2(1.5f, -2.f));
+    EXPECT_EQ(SaveStore::Load("vector3", Vector3(0.f)), Vector3(1.f, 2.f, 3.25f));
+    EXPECT_EQ(SaveStore::Load("quaternion", QuaternionIdentity()), Quaternion(0.5f, 0.1f, 0.2f, 0.3f));
+    EXPECT_EQ(SaveStore::Load("color", Color()), Color(0.1f, 0.2f, 0.3f, 0.4f));
+    EXPECT_EQ(SaveStore::Load("ints", std::vector<std::int32_t>{}), ints);
+    EXPECT_EQ(SaveStore::Load("texts", std::vector<std::string>{}), texts);
+    EXPECT_EQ(log->CountErrors(), 0);
+
+    // The file is the documented envelope, readable by tools.
+    const auto doc = nlohmann::json::parse(ReadBytes(MainPath()));
+    EXPECT_EQ(doc["long"], (nlohmann::json{{"type", "long"}, {"value", 1700000000123}}));
+    ASSERT_EQ(doc["quaternion"]["value"].size(), 4u);
+    EXPECT_EQ(doc["quaternion"]["value"][3].get<float>(), 0.5f);  // [x, y, z, w]
+    EXPECT_EQ(doc["nan"]["value"], "NaN");
+}
+
+TEST_F(SaveStoreTest, KeysExistUntilDeletedAndMissingKeysReadTheDefaultSilently) {
+    EXPECT_EQ(SaveStore::Load("Missing", 7), 7);
+    EXPECT_FALSE(SaveStore::KeyExists("Missing"));
+    EXPECT_FALSE(SaveStore::FileExists(""));
+    SaveStore::Save("B", 1);
+    SaveStore::Save("A", 2);
+    EXPECT_TRUE(SaveStore::KeyExists("A"));
+    EXPECT_EQ(SaveStore::GetKeys(), (std::vector<std::string>{"A", "B"}));
+    SaveStore::DeleteKey("A");
+    EXPECT_FALSE(SaveStore::KeyExists("A"));
+    SaveStore::ReloadFromDisk();
+    EXPECT_EQ(SaveStore::GetKeys(), (std::vector<std::string>{"B"}));
+    EXPECT_EQ(log->CountErrors(), 0);
+}
+
+struct MismatchCase {
+    const char* name;
+    const char* storedEntry;  // raw JSON of the entry as a tool or an old build might have left it
+};
+
+class SaveStoreMismatchTest : public SaveStoreTest, public ::testing::WithParamInterface<MismatchCase> {};
+
+// Asked as int: another type, an int that does not fit, or a broken envelope all give the default and one
+// error that names the file and the key.
+TEST_P(SaveStoreMismatchTest, GivesTheDefaultAndNamesFileAndKey) {
+    WriteBytes(MainPath(), std::string("{\"Coins\": ") + GetParam().storedEntry + "}");
+    EXPECT_EQ(SaveStore::Load("Coins", 42), 42);
+    ASSERT_EQ(log->CountErrors(), 1);
+    const std::string line = log->Lines(LogType::Error).front();
+    EXPECT_THAT(line, ::testing::HasSubstr("file = SaveFile.sav, key = Coins"));
+    EXPECT_TRUE(SaveStore::KeyExists("Coins"));  // the value is kept, not overwritten
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveStoreMismatchTest,
+    ::testing::Values(MismatchCase{"Float", R"({"type": "float", "value": 1.5})"},
+                      MismatchCase{"String", R"({"type": "string", "value": "5"})"},
+                      MismatchCase{"IntTooLarge", R"({"type": "int", "value": 4294967296})"},
+                      MismatchCase{"IntHoldingText", R"({"type": "int", "value": "5"})"},
+                      MismatchCase{"NoEnvelope", "5"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SaveStoreTest, FilesPerPathLiveInFoldersAndAcceptTheirOwnListedNames) {
+    SaveStore::Save("guid-1", Vector3(1.f, 2.f, 3.f), "DynamicObjects/x-1_z3");
+    SaveStore::Save("guid-2", Vector3(4.f, 5.f, 6.f), "DynamicObjects/x0_z0");
+    EXPECT_TRUE(fs::is_regular_file(Root() / "DynamicObjects" / "x-1_z3.sav"));
+    EXPECT_TRUE(SaveStore::DirectoryExists("DynamicObjects"));
+    EXPECT_FALSE(SaveStore::DirectoryExists("Nothing"));
+    EXPECT_FALSE(SaveStore::FileExists(""));  // the main file is untouched
+
+    const auto files = SaveStore::GetFiles("DynamicObjects");
+    ASSERT_EQ(files, (std::vector<std::string>{"x-1_z3.sav", "x0_z0.sav"}));
+    EXPECT_EQ(SaveStore::GetKeys("DynamicObjects/" + files[0]), (std::vector<std::string>{"guid-1"}));
+
+    SaveStore::DeleteFile("DynamicObjects/x-1_z3.sav");
+    EXPECT_FALSE(SaveStore::FileExists("DynamicObjects/x-1_z3"));
+    EXPECT_FALSE(SaveStore::KeyExists("guid-1", "DynamicObjects/x-1_z3"));
+    EXPECT_EQ(SaveStore::GetFiles("DynamicObjects"), (std::vector<std::string>{"x0_z0.sav"}));
+}
+
+TEST_F(SaveStoreTest, KeysAreDataAndNeverBecomePaths) {
+    const std::vector<std::string> keys{"../../escape", "a/b", "/abs", std::string("nul\0key", 7), "Море"};
+    for (const auto& key : keys) SaveStore::Save(key, 1);
+    EXPECT_EQ(FilesUnderRoot(), (std::vector<std::string>{"SaveFile.sav"}));
+    SaveStore::ReloadFromDisk();
+    for (const auto& key : keys) EXPECT_EQ(SaveStore::Load(key, 0), 1) << key;
+}
+
+class SaveStorePathTest : public SaveStoreTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(SaveStorePathTest, RefusesPathsThatCouldLeaveTheSaveFolder) {
+    SaveStore::Save("k", 1, GetParam());
+    EXPECT_EQ(SaveStore::Load("k", 5, GetParam()), 5);
+    EXPECT_TRUE(FilesUnderRoot().empty());
+    EXPECT_EQ(log->CountErrors(), 2);
+    EXPECT_TRUE(log->ContainsSubstring("[SaveStore]: Refused a save path"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SaveStorePathTest,
+                         ::testing::Values("/tmp/abs", "../up", "a/../../b", "a//b", "a/./b", "a/", "a\\b",
+                                           std::string("a\0b", 3), "sp ace"));
+
+// A crash between the complete temporary file and the rename must leave the old file readable; the orphan is
+// cleaned when the folder is next read.
+TEST_F(SaveStoreTest, AWriteInterruptedBeforeTheRenameKeepsTheOldFile) {
+    SaveStore::Save("Level", 1);
+    const std::string before = ReadBytes(MainPath());
+    engine().Subsystem<SaveStoreSubsystem>().SetBeforeRenameHook([] { return false; });
+    SaveStore::Save("Level", 2);
+
+    EXPECT_EQ(ReadBytes(MainPath()), before);
+    EXPECT_EQ(SaveStore::Load("Level", 0), 1);  // memory agrees with the disk
+    EXPECT_TRUE(log->Contains("[SaveStore]: Write stopped before the rename | file = SaveFile.sav"));
+    const auto files = FilesUnderRoot();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_THAT(files[1], ::testing::StartsWith("SaveFile.sav.tmp-"));
+
+    engine().Subsystem<SaveStoreSubsystem>().SetBeforeRenameHook(nullptr);
+    SaveStore::ReloadFromDisk();  // as after a restart
+    EXPECT_EQ(SaveStore::Load("Level", 0), 1);
+    EXPECT_EQ(FilesUnderRoot(), (std::vector<std::string>{"SaveFile.sav"}));
+    EXPECT_EQ(SaveStore::GetFiles(""), (std::vector<std::string>{"SaveFile.sav"}));
+}
+
+class SaveStoreCorruptTest : public SaveStoreTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(SaveStoreCorruptTest, IsMovedAsideLoggedAndReadAsEmpty) {
+    WriteBytes(MainPath(), GetParam());
+    EXPECT_EQ(SaveStore::Load("Level", 9), 9);
+    ASSERT_EQ(log->CountErrors(), 1);
+    EXPECT_THAT(log->Lines(LogType::Error)[0],
+                ::testing::HasSubstr("[SaveStore]: Corrupt save file moved aside and read as empty | "
+                                     "file = SaveFile.sav, moved to = SaveFile.sav.corrupt-"));
+
+    SaveStore::Save("Level", 3);  // a fresh file; the damaged bytes stay beside it for support
+    const auto files = FilesUnderRoot();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], "SaveFile.sav");
+    EXPECT_THAT(files[1], ::testing::MatchesRegex("SaveFile\\.sav\\.corrupt-[0-9]{8}T[0-9]{6}"));
+    EXPECT_EQ(ReadBytes(Root() / files[1]), GetParam());
+    EXPECT_EQ(SaveStore::GetFiles(""), (std::vector<std::string>{"SaveFile.sav"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, SaveStoreCorruptTest,
+                         ::testing::Values(R"({"Level": {"type": "int", "val)", "not json at all", "[1, 2]", "",
+                                           std::string("\x00\xff\xfe", 3)));
+
+TEST_F(SaveStoreTest, ABatchWritesEachFileOnceAtCommitAndReadsItsOwnWrites) {
+    CountWrites();
+    {
+        auto batch = SaveStore::BeginBatch();
+        for (int i = 0; i < 10; ++i) SaveStore::Save("k" + std::to_string(i), i);
+        SaveStore::Save("x", 1, "Other");
+        SaveStore::DeleteKey("k0");
+        EXPECT_EQ(SaveStore::Load("k3", -1), 3);
+        EXPECT_FALSE(SaveStore::KeyExists("k0"));
+        EXPECT_FALSE(fs::exists(MainPath()));
+        EXPECT_TRUE(batch.Commit());
+    }
+    EXPECT_EQ(Writes(), 2);
+    SaveStore::ReloadFromDisk();
+    EXPECT_EQ(SaveStore::GetKeys().size(), 9u);
+    EXPECT_EQ(SaveStore::Load("x", 0, "Other"), 1);
+}
+
+TEST_F(SaveStoreTest, ABatchLeftByAnExceptionWritesNothing) {
+    SaveStore::Save("Coins", 1);
+    CountWrites();
+    try {
+        auto batch = SaveStore::BeginBatch();
+        SaveStore::Save("Coins", 2);
+        SaveStore::Save("Level", 2);
+        throw std::runtime_error("boom");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(Writes(), 0);
+    EXPECT_EQ(SaveStore::Load("Coins", 0), 1);
+    EXPECT_FALSE(SaveStore::KeyExists("Level"));
+    EXPECT_TRUE(log->Contains("[SaveStore]: Batch discarded, nothing written | files = 1"));
+}
+
+TEST_F(SaveStoreTest, ReadsComeFromTheCacheUntilReloaded) {
+    SaveStore::Save("Level", 1);
+    WriteBytes(MainPath(), R"({"Level": {"type": "int", "value": 5}})");
+    EXPECT_EQ(SaveStore::Load("Level", 0), 1);
+    SaveStore::ReloadFromDisk();
+    EXPECT_EQ(SaveStore::Load("Level", 0), 5);
+}
+
+TEST_F(SaveStoreTest, TheExtensionAndMainFileComeFromTheSettings) {
+    EXPECT_EQ(SaveStore::FileExtension(), "sav");
+    EXPECT_EQ(SaveStore::MainFile(), "SaveFile");
+}
+
+// ---- cipher ----
+
+TEST_F(SaveStoreTest, EncryptedTextRoundTripsAndDiffersEachTime) {
+    const std::string plain = R"([{"LevelNum": 1, "ExpToNextLevel": 100}])";
+    const std::string a = SaveStore::EncryptString(plain);
+    const std::string b = SaveStore::EncryptString(plain);
+    EXPECT_THAT(a, ::testing::StartsWith("ENC1:"));
+    EXPECT_NE(a, b);
+    std::string out;
+    ASSERT_TRUE(SaveStore::DecryptString(a, out));
+    EXPECT_EQ(out, plain);
+    EXPECT_EQ(SaveStore::DecryptString(SaveStore::EncryptString("")), std::optional<std::string>(""));
+    EXPECT_EQ(log->CountErrors(), 0);
+}
+
+struct BadCipherCase {
+    const char* name;
+    std::string text;
+};
+
+class SaveStoreBadCipherTest : public SaveStoreTest, public ::testing::WithParamInterface<BadCipherCase> {};
+
+TEST_P(SaveStoreBadCipherTest, FailsCleanlyWithOneError) {
+    std::string out = "untouched";
+    EXPECT_FALSE(SaveStore::DecryptString(GetParam().text, out));
+    EXPECT_EQ(out, "untouched");
+    EXPECT_EQ(log->CountErrors(), 1);
+    EXPECT_TRUE(log->ContainsSubstring("[SaveStore]: DecryptString failed | reason = "));
+}
+
+std::string EncipherUnder(const char* hex, std::string_view plain) {
+    TextCipher::Key key{};
+    if (!TextCipher::ParseKeyHex(hex, key)) return "bad test key";
+    return TextCipher::Encrypt(plain, key);
+}
+
+std::string Tampered() {
+    std::string text = EncipherUnder(kKeyHex, "some table text");
+    text[10] = text[10] == 'A' ? 'B' : 'A';
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveStoreBadCipherTest,
+    ::testing::Values(
+        BadCipherCase{"WrongKey",
+                      EncipherUnder("ff0102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f", "text")},
+        BadCipherCase{"Tampered", Tampered()}, BadCipherCase{"NoPrefix", "[1, 2, 3]"},
+        BadCipherCase{"NotBase64", "ENC1:@@@@"}, BadCipherCase{"TooShort", "ENC1:AAAA"},
+        BadCipherCase{"Truncated", EncipherUnder(kKeyHex, "text").substr(0, 30)}, BadCipherCase{"Empty", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class SaveStoreNoKeyTest : public Testing::EngineTest {};
+
+TEST_F(SaveStoreNoKeyTest, WithoutAKeySettingNothingIsEncipheredOrDeciphered) {
+    EXPECT_EQ(SaveStore::EncryptString("x"), "");
+    EXPECT_EQ(SaveStore::DecryptString(EncipherUnder(kKeyHex, "x")), std::nullopt);
+    EXPECT_EQ(log->CountErrors(), 2);
+    EXPECT_TRUE(log->ContainsSubstring("No valid cipher key in the project settings"));
+}
+
+TEST(TextCipherTest, Base64MatchesTheStandardVectors) {
+    const std::pair<std::string, std::string> vectors[] = {
+        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"foobar", "Zm9vYmFy"}};
+    for (const auto& [plain, encoded] : vectors) {
+        EXPECT_EQ(TextCipher::Base64Encode(plain), encoded);
+        std::string decoded;
+        EXPECT_TRUE(TextCipher::Base64Decode(encoded, decoded));
+        EXPECT_EQ(decoded, plain);
+    }
+    std::string ignored;
+    for (const char* bad : {"Zg=", "Z===", "Zg=a", "Zm9v\n", "Zm=v"}) EXPECT_FALSE(TextCipher::Base64Decode(bad, ignored)) << bad;
+}
+
+}  // namespace
+}  // namespace Korvane::Platform
