@@ -1,0 +1,134 @@
+#include "platform/input/input_script.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/input/input_system.h"
+
+namespace Korvane::Platform {
+
+namespace {
+using nlohmann::json;
+
+struct LineError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+const json& ObjectField(const json& line, const char* key) {
+    const json& value = line.at(key);
+    if (!value.is_object()) throw LineError(std::string("\"") + key + "\" must be an object");
+    return value;
+}
+
+InputScriptLine ParseLine(const json& line) {
+    if (!line.is_object()) throw LineError("a line must be a JSON object");
+    InputScriptLine out;
+    for (const auto& [key, value] : line.items()) {
+        if (key == "frame") {
+            if (!value.is_number_integer() || value.get<std::int64_t>() < 0)
+                throw LineError("\"frame\" must be a whole number >= 0");
+            out.frame = value.get<std::int64_t>();
+        } else if (key == "time") {
+            if (!value.is_number() || value.get<double>() < 0)
+                throw LineError("\"time\" must be a number >= 0");
+            out.time = value.get<double>();
+        } else if (key == "axes") {
+            for (const auto& [name, v] : ObjectField(line, "axes").items()) {
+                if (!v.is_number()) throw LineError("axis \"" + name + "\" must be a number");
+                out.axes[name] = v.get<float>();
+            }
+        } else if (key == "buttons") {
+            for (const auto& [name, v] : ObjectField(line, "buttons").items()) {
+                if (!v.is_boolean()) throw LineError("button \"" + name + "\" must be true or false");
+                out.buttons[name] = v.get<bool>();
+            }
+        } else if (key == "keys") {
+            for (const auto& [name, v] : ObjectField(line, "keys").items()) {
+                const auto code = TryParseKeyCode(name);
+                if (!code) throw LineError("unknown key \"" + name + "\"");
+                if (!v.is_boolean()) throw LineError("key \"" + name + "\" must be true or false");
+                out.keys[*code] = v.get<bool>();
+            }
+        } else if (key == "pointer") {
+            for (const auto& [name, v] : ObjectField(line, "pointer").items()) {
+                if (name == "x" || name == "y") {
+                    if (!v.is_number()) throw LineError("pointer \"" + name + "\" must be a number");
+                    (name == "x" ? out.pointerX : out.pointerY) = v.get<float>();
+                } else if (name == "down") {
+                    if (!v.is_boolean()) throw LineError("pointer \"down\" must be true or false");
+                    out.pointerDown = v.get<bool>();
+                } else {
+                    throw LineError("unknown pointer field \"" + name + "\"");
+                }
+            }
+        } else {
+            throw LineError("unknown field \"" + key + "\"");
+        }
+    }
+    if (out.frame.has_value() == out.time.has_value())
+        throw LineError("a line needs exactly one of \"frame\" and \"time\"");
+    return out;
+}
+}  // namespace
+
+bool InputScript::LoadLines(std::string_view text, std::string& error, std::string_view sourceName) {
+    std::vector<InputScriptLine> lines;
+    std::istringstream in{std::string(text)};
+    std::string raw;
+    int number = 0;
+    while (std::getline(in, raw)) {
+        ++number;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        const auto first = raw.find_first_not_of(" \t");
+        if (first == std::string::npos || raw[first] == '#') continue;
+        try {
+            InputScriptLine line = ParseLine(json::parse(raw));
+            line.lineNumber = number;
+            lines.push_back(std::move(line));
+        } catch (const std::exception& e) {
+            error = std::string(sourceName) + ":" + std::to_string(number) + ": " + e.what();
+            return false;
+        }
+    }
+    InputSystem& s = InputSystem::Get();
+    s.script = std::move(lines);
+    s.scriptApplied.assign(s.script.size(), false);
+    s.scriptFirstPending = 0;
+    return true;
+}
+
+bool InputScript::LoadFile(const std::filesystem::path& path, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = path.string() + ": cannot be read";
+        return false;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return LoadLines(text.str(), error, path.string());
+}
+
+bool InputScript::LoadFile(const std::filesystem::path& path) {
+    std::string error;
+    if (LoadFile(path, error)) return true;
+    Debug::LogError("[InputScript]: " + error);
+    return false;
+}
+
+int InputScript::PendingLines() {
+    const InputSystem& s = InputSystem::Get();
+    int pending = 0;
+    for (bool applied : s.scriptApplied) pending += applied ? 0 : 1;
+    return pending;
+}
+
+void InputScript::Clear() {
+    InputSystem& s = InputSystem::Get();
+    s.script.clear();
+    s.scriptApplied.clear();
+    s.scriptFirstPending = 0;
+}
+
+}  // namespace Korvane::Platform

@@ -1,0 +1,35 @@
+// The transform of interface elements: a rectangle placed by anchors in its parent's rectangle. Layout is
+// computed on demand from the parent chain; rotation takes no part in it, scale does (about the pivot).
+#pragma once
+
+#include "platform/core/transform.h"
+#include "platform/math/math_types.h"
+
+namespace Korvane::Platform {
+
+class RectTransform final : public Transform {
+public:
+    // Offset of the pivot from the point the anchors give it in the parent's rectangle, in pixels.
+    Vector2 anchoredPosition{0.f};
+    // Size beyond what the anchors span: with anchorMin == anchorMax it is the size itself.
+    Vector2 sizeDelta{100.f, 100.f};
+    Vector2 pivot{0.5f, 0.5f};
+    Vector2 anchorMin{0.5f, 0.5f};
+    Vector2 anchorMax{0.5f, 0.5f};
+
+    // The rectangle in this element's own space, relative to its pivot.
+    Rect rect() const;
+    // The rectangle on the screen in pixels (origin bottom left). A root canvas covers the whole screen;
+    // an element without a rectangle above it is placed in the screen's rectangle.
+    Rect ScreenRect() const;
+    Vector2 LocalToScreen(Vector2 local) const;
+
+    // True for the object of a canvas with no canvas above it.
+    bool IsScreenRoot() const;
+
+private:
+    const RectTransform* ParentRect() const;
+    Rect ParentLocalRect() const;
+};
+
+}  // namespace Korvane::Platform

@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "platform/core/scene_object.h"
+#include "platform/input/input.h"
+#include "platform/input/input_script.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/on_screen_controls.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/ui_harness.h"
+#include "tests/support/engine_test.h"
+
+namespace Korvane::Testing {
+namespace {
+
+using namespace Platform;
+
+SceneObject* MakeCanvas(const std::string& name, int sortingOrder) {
+    SceneObject* o = SceneObject::CreateWith(std::make_unique<RectTransform>(), name);
+    o->AddComponent<Canvas>()->sortingOrder = sortingOrder;
+    return o;
+}
+
+// A centred element of the given size, offset from its parent's centre.
+SceneObject* MakeElement(const std::string& name, SceneObject* parent, Vector2 offset = {0, 0},
+                         Vector2 size = {200, 100}) {
+    SceneObject* o = SceneObject::CreateWith(std::make_unique<RectTransform>(), name, &parent->transform());
+    auto& rect = static_cast<RectTransform&>(o->transform());
+    rect.anchoredPosition = offset;
+    rect.sizeDelta = size;
+    o->AddComponent<Image>();
+    return o;
+}
+
+SceneObject* MakeButton(const std::string& name, SceneObject* parent, int& clicks, Vector2 offset = {0, 0}) {
+    SceneObject* o = MakeElement(name, parent, offset);
+    o->AddComponent<Button>()->onClick.AddListener([&clicks] { ++clicks; });
+    return o;
+}
+
+std::string TopName(Vector2 point) {
+    std::vector<RaycastResult> hits;
+    UiSystem::Get().RaycastAll(point, hits);
+    return hits.empty() ? "" : hits.front().sceneObject->name();
+}
+
+constexpr Vector2 kCentre{960, 540};
+
+using RectTransformTest = EngineTest;
+
+TEST_F(RectTransformTest, ScreenRectsFollowAnchorsPivotsAndScale) {
+    struct Case {
+        const char* what;
+        Vector2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+        Vector3 scale;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"centred", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {200, 100}, {1, 1, 1}, {860, 490, 200, 100}},
+        {"bottom-left corner", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {50, 50}, {1, 1, 1}, {10, 20, 50, 50}},
+        {"top-right, pivot at its corner",
+         {1, 1},
+         {1, 1},
+         {1, 1},
+         {0, 0},
+         {100, 40},
+         {1, 1, 1},
+         {1820, 1040, 100, 40}},
+        {"stretched with margins",
+         {0, 0},
+         {1, 1},
+         {.5f, .5f},
+         {0, 0},
+         {-40, -20},
+         {1, 1, 1},
+         {20, 10, 1880, 1060}},
+        {"scaled about the pivot",
+         {.5f, .5f},
+         {.5f, .5f},
+         {.5f, .5f},
+         {0, 0},
+         {200, 100},
+         {.5f, .5f, 1},
+         {910, 515, 100, 50}},
+        {"scaled to nothing",
+         {.5f, .5f},
+         {.5f, .5f},
+         {.5f, .5f},
+         {0, 0},
+         {200, 100},
+         {0, 0, 1},
+         {960, 540, 0, 0}},
+    };
+    SceneObject* canvas = MakeCanvas("Canvas", 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneObject* o =
+            SceneObject::CreateWith(std::make_unique<RectTransform>(), "E", &canvas->transform());
+        auto& rect = static_cast<RectTransform&>(o->transform());
+        rect.anchorMin = c.anchorMin;
+        rect.anchorMax = c.anchorMax;
+        rect.pivot = c.pivot;
+        rect.anchoredPosition = c.anchoredPosition;
+        rect.sizeDelta = c.sizeDelta;
+        rect.SetLocalScale(c.scale);
+        const Rect r = rect.ScreenRect();
+        EXPECT_FLOAT_EQ(r.x, c.expected.x);
+        EXPECT_FLOAT_EQ(r.y, c.expected.y);
+        EXPECT_FLOAT_EQ(r.width, c.expected.width);
+        EXPECT_FLOAT_EQ(r.height, c.expected.height);
+    }
+}
+
+TEST_F(RectTransformTest, ChildrenAreLaidOutInTheirParentsRectAndTheScreenSizeIsASetting) {
+    engine().Settings().raw["screen"] = {1000, 500};
+    SceneObject* canvas = MakeCanvas("Canvas", 0);
+    const Rect whole = static_cast<RectTransform&>(canvas->transform()).ScreenRect();
+    EXPECT_EQ(whole, (Rect{0, 0, 1000, 500}));
+    SceneObject* panel = MakeElement("Panel", canvas, {100, 0}, {400, 200});  // x 400..800, y 150..350
+    panel->transform().SetLocalScale({2, 2, 1});                              // x 200..1000, y 50..450
+    SceneObject* child = MakeElement("Child", panel, {0, 0}, {0, 0});
+    auto& childRect = static_cast<RectTransform&>(child->transform());
+    childRect.anchorMin = {0.5f, 0};
+    childRect.anchorMax = {1, 0.5f};  // the lower right quarter of the panel
+    EXPECT_EQ(childRect.ScreenRect(), (Rect{600, 50, 400, 200}));
+}
+
+using UiHitTest = EngineTest;
+
+TEST_F(UiHitTest, HigherSortingOrderWinsThenLaterSiblingsThenChildren) {
+    SceneObject* low = MakeCanvas("Low", 5);
+    SceneObject* high = MakeCanvas("High", 1);
+    MakeElement("UnderLow", low);
+    SceneObject* overLow = MakeElement("OverLow", low);
+    MakeElement("ChildOfOverLow", overLow, {0, 0}, {20, 20});
+    MakeElement("InHigh", high);
+    EXPECT_EQ(TopName(kCentre), "ChildOfOverLow");
+
+    std::vector<RaycastResult> hits;
+    UiSystem::Get().RaycastAll(kCentre, hits);
+    std::vector<std::string> names;
+    for (const auto& h : hits) names.push_back(h.sceneObject->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"ChildOfOverLow", "OverLow", "UnderLow", "InHigh"}));
+
+    high->GetComponent<Canvas>()->sortingOrder = 9;
+    EXPECT_EQ(TopName(kCentre), "InHigh");
+    overLow->transform().SetAsFirstSibling();
+    high->GetComponent<Canvas>()->sortingOrder = 0;
+    EXPECT_EQ(TopName(kCentre), "UnderLow");
+    EXPECT_EQ(TopName({10, 10}), "");  // outside every element (the canvases carry no graphic)
+}
+
+TEST_F(UiHitTest, WhatIsSkipped) {
+    SceneObject* canvas = MakeCanvas("Canvas", 0);
+    MakeElement("Back", canvas);
+    SceneObject* front = MakeElement("Front", canvas);
+    const auto expectTop = [&](const char* what, const char* expected) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(TopName(kCentre), expected);
+    };
+    expectTop("both hit", "Front");
+    front->GetComponent<Image>()->raycastTarget = false;
+    expectTop("not a raycast target", "Back");
+    front->GetComponent<Image>()->raycastTarget = true;
+    front->GetComponent<Image>()->SetEnabled(false);
+    expectTop("disabled graphic", "Back");
+    front->GetComponent<Image>()->SetEnabled(true);
+    front->SetActive(false);
+    expectTop("inactive object", "Back");
+    front->SetActive(true);
+    auto* group = canvas->AddComponent<CanvasGroup>();
+    group->alpha = 0;
+    expectTop("a transparent group still takes the pointer", "Front");
+    group->blocksRaycasts = false;
+    expectTop("a group letting raycasts through hides its whole subtree", "");
+    auto* own = front->AddComponent<CanvasGroup>();
+    own->ignoreParentGroups = true;
+    expectTop("a group ignoring its parents", "Front");
+    group->blocksRaycasts = true;
+    own->blocksRaycasts = false;
+    expectTop("a group on the element itself", "Back");
+    canvas->GetComponent<Canvas>()->SetEnabled(false);
+    expectTop("disabled canvas", "");
+}
+
+TEST_F(UiHitTest, PointerOverUiFollowsTheLatchedPointer) {
+    SceneObject* canvas = MakeCanvas("Canvas", 0);
+    MakeElement("Panel", canvas);
+    InputFeed::SetMousePosition({5, 5});
+    Step();
+    EXPECT_FALSE(UiSystem::Get().IsPointerOverUI());
+    InputFeed::SetMousePosition(kCentre);
+    EXPECT_FALSE(UiSystem::Get().IsPointerOverUI());  // not latched yet
+    Step();
+    EXPECT_TRUE(UiSystem::Get().IsPointerOverUI());
+}
+
+using UiClickTest = EngineTest;
+
+TEST_F(UiClickTest, HarnessClicksByPathOnlyWhatATapWouldPress) {
+    SceneObject* canvas = MakeCanvas("Canvas", 0);
+    SceneObject* popup = MakeElement("Popup", canvas, {0, 0}, {800, 600});
+    int continues = 0;
+    SceneObject* button = MakeButton("ContinueButton", popup, continues);
+    MakeElement("Label", button, {0, 0}, {100, 30});  // a label on the button passes the press up to it
+
+    EXPECT_TRUE(UiHarness::Click("Canvas/Popup/ContinueButton"));
+    EXPECT_EQ(continues, 1);
+
+    SceneObject* blocker = MakeElement("Blocker", canvas, {0, 0}, {1920, 1080});
+    EXPECT_FALSE(UiHarness::Click("Canvas/Popup/ContinueButton"));
+    EXPECT_TRUE(log->ContainsSubstring("covered by Canvas/Blocker"));
+    Object::DestroyImmediate(blocker);
+
+    popup->AddComponent<CanvasGroup>()->interactable = false;
+    EXPECT_FALSE(UiHarness::Click("Canvas/Popup/ContinueButton"));
+    EXPECT_TRUE(log->ContainsSubstring("not interactable"));
+    EXPECT_FALSE(UiHarness::Click("Canvas/Popup/Missing"));
+    EXPECT_EQ(continues, 1);
+}
+
+TEST_F(UiClickTest, APressAndReleaseOnTheSameButtonClicksOverFrames) {
+    SceneObject* canvas = MakeCanvas("Canvas", 0);
+    int left = 0, right = 0;
+    MakeButton("Left", canvas, left, {-300, 0});
+    MakeButton("Right", canvas, right, {300, 0});
+    const Vector2 leftCentre{660, 540}, rightCentre{1260, 540};
+
+    InputFeed::PointerDown(leftCentre);
+    Step();
+    EXPECT_EQ(left, 0);  // a press alone clicks nothing
+    InputFeed::PointerUp();
+    Step();
+    EXPECT_EQ(left, 1);
+
+    InputFeed::PointerDown(leftCentre);  // pressed on one, released on the other: nothing
+    Step();
+    InputFeed::PointerMove(rightCentre);
+    InputFeed::PointerUp();
+    Step();
+    EXPECT_EQ(left + right, 1);
+}
+
+TEST_F(UiClickTest, TogglesAndSlidersTakeTapsAndKeepTheirValuesInBounds) {
+    SceneObject* canvas = MakeCanvas("Canvas", 0);
+    SceneObject* toggleObject = MakeElement("Toggle", canvas, {0, 200});
+    auto* toggle = toggleObject->AddComponent<Toggle>();
+    std::vector<bool> seen;
+    toggle->onValueChanged.AddListener([&](bool on) { seen.push_back(on); });
+    EXPECT_TRUE(UiHarness::Click("Canvas/Toggle"));
+    EXPECT_TRUE(UiHarness::Click("Canvas/Toggle"));
+    EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+
+    SceneObject* sliderObject = MakeElement("Slider", canvas, {0, -200}, {400, 40});  // x 760..1160
+    auto* slider = sliderObject->AddComponent<Slider>();
+    slider->SetMaxValue(100);
+    EXPECT_TRUE(UiHarness::Tap({860, 340}));
+    EXPECT_FLOAT_EQ(slider->value(), 25);
+    slider->SetMaxValue(10);  // a smaller bound pulls the value in
+    EXPECT_FLOAT_EQ(slider->value(), 10);
+    slider->SetValue(-5);
+    EXPECT_FLOAT_EQ(slider->value(), 0);
+}
+
+TEST_F(UiClickTest, OnScreenControlsWriteTheVirtualAxesAndButtons) {
+    SceneObject* canvas = MakeCanvas("Canvas", 0);
+    MakeElement("Stick", canvas, {-500, 0})->AddComponent<OnScreenStick>()->movementRange = 100;
+    MakeElement("Fire", canvas, {500, 0})->AddComponent<OnScreenButton>();
+
+    InputFeed::PointerDown({460, 540});
+    Step();
+    InputFeed::PointerMove({460 + 300, 540 + 50});  // beyond the range: held at full deflection
+    Step(2);
+    EXPECT_NEAR(Input::GetAxis("Horizontal"), 0.986f, 1e-3f);
+    EXPECT_NEAR(Input::GetAxis("Vertical"), 0.164f, 1e-3f);
+    InputFeed::PointerUp();
+    Step(2);
+    EXPECT_EQ(Input::GetAxis("Horizontal"), 0);
+
+    InputFeed::PointerDown({1460, 540});
+    Step(2);
+    EXPECT_TRUE(Input::GetButton("Jump"));
+    InputFeed::PointerUp();
+    Step(2);
+    EXPECT_FALSE(Input::GetButton("Jump"));
+}
+
+TEST_F(UiClickTest, AScriptedInputFilePressesAButton) {
+    SceneObject* canvas = MakeCanvas("Canvas", 0);
+    int clicks = 0;
+    MakeButton("Play", canvas, clicks, {0, 0});
+    const auto path = engine().SaveDir() / "press.jsonl";
+    std::ofstream(path) << "# press the centre, let go two frames later\n"
+                           "{\"frame\": 3, \"pointer\": {\"x\": 960, \"y\": 540, \"down\": true}}\n"
+                           "\n"
+                           "{\"frame\": 5, \"pointer\": {\"down\": false}}\n";
+    ASSERT_TRUE(InputScript::LoadFile(path));
+    Step(4);
+    EXPECT_EQ(clicks, 0);
+    Step();
+    EXPECT_EQ(clicks, 1);
+    Step(5);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(InputScript::PendingLines(), 0);
+}
+
+}  // namespace
+}  // namespace Korvane::Testing
