@@ -35,6 +35,9 @@ public:
     void Push(std::string_view segment);
     void Push(std::size_t index) { Push(std::to_string(index)); }
     void Pop() { _path.pop_back(); }
+    // For readers that run later than the walk that found the value (references resolve after creation).
+    const std::vector<std::string>& Path() const { return _path; }
+    void SetPath(std::vector<std::string> path) { _path = std::move(path); }
 
     // "file: /json/pointer: reason"
     void Error(std::string_view reason) { Report(true, Format(reason)); }

@@ -1,0 +1,15 @@
+// Base of designer data assets: created on first load, fields set, then the hooks run once; never unloaded.
+#pragma once
+
+#include "platform/core/object.h"
+
+namespace Korvane::Platform {
+
+class DataAsset : public Object {
+public:
+    // After the fields and references are set, once per engine: reset first, then enable.
+    virtual void OnReset() {}
+    virtual void OnEnable() {}
+};
+
+}  // namespace Korvane::Platform
