@@ -99,6 +99,7 @@ public:
     void DeferOverride(std::function<void()> apply) { _overrides.push_back(std::move(apply)); }
 
     void ResolvePending() {
+        const std::vector<std::string> saved = Path();
         for (Pending& p : _pending) {
             Object* target = p.target.Get();
             if (target == nullptr) continue;
@@ -109,6 +110,7 @@ public:
         SetPath({});
         for (auto& apply : _overrides) apply();
         _overrides.clear();
+        SetPath(saved);
     }
 
     SceneObject* CreateObject(const Json& object, Transform* parent);
