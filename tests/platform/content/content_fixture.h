@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include "platform/assets/data_asset.h"
 #include "platform/content/content.h"
@@ -53,6 +54,10 @@ public:
     int resets = 0;
     int enables = 0;
 };
+
+// Registration is idempotent, so every test binary that includes this header registers them.
+KORVANE_REGISTER_COMPONENT(Probe, Platform::Behaviour);
+KORVANE_REGISTER_DATA_ASSET(SampleData, Platform::DataAsset);
 
 class ContentTest : public EngineTest {
 protected:
