@@ -31,7 +31,7 @@ float Elastic(float t, float period) {  // the out-curve shape: 1 - 2^(-10t) cos
 }
 }  // namespace
 
-float EaseEvaluate(Ease ease, float t) {
+float EaseCurve(Ease ease, float t) {
     t = std::clamp(t, 0.f, 1.f);
     if (t == 0 || t == 1) {
         // Exact ends for every curve (expo and elastic reach them only asymptotically in closed form).

@@ -2,9 +2,11 @@
 // overshoot outside [0, 1] between the ends.
 #pragma once
 
+#include <cstdint>
+
 namespace Korvane::Platform {
 
-enum class Ease {
+enum class Ease : std::uint8_t {
     Unset,  // the tween takes the default ease (Tw::SetDefaultEase; OutQuad unless changed)
     Linear,
     InSine, OutSine, InOutSine,
@@ -26,6 +28,14 @@ inline constexpr float kBackOvershoot = 1.70158f;
 inline constexpr float kElasticPeriod = 0.3f;
 
 // Unset evaluates as Linear; t outside [0, 1] is clamped.
-float EaseEvaluate(Ease ease, float t);
+float EaseCurve(Ease ease, float t);
+// The two curves most tweens use are inlined; every other goes through EaseCurve.
+inline float EaseEvaluate(Ease ease, float t) {
+    if (t > 0 && t < 1) {
+        if (ease == Ease::OutQuad) return t * (2 - t);
+        if (ease == Ease::Linear || ease == Ease::Unset) return t;
+    }
+    return EaseCurve(ease, t);
+}
 
 }  // namespace Korvane::Platform

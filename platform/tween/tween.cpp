@@ -53,10 +53,11 @@ float DistanceV(Color a, Color b) {
 template <class V>
 class ValueTween final : public TweenCore {
 public:
-    std::function<V()> get;
     std::function<void(V)> set;
+    V start{}, end{};
+    std::function<V()> get;
     V endArg{};
-    V start{}, end{}, baseStart{}, baseEnd{};
+    V baseStart{}, baseEnd{};
     V from{};
     bool hasFrom = false;
 
@@ -126,7 +127,7 @@ void SetFrom(const std::shared_ptr<TweenCore>& core, V value) {
 
 bool Matches(const TweenCore& t, const TweenId& id) {
     if (std::holds_alternative<std::monostate>(id)) return false;
-    if (t.id == id) return true;
+    if (t.Id() == id) return true;
     const InstanceId* object = std::get_if<InstanceId>(&id);
     return object != nullptr && !t.target.IsEmpty() && t.target.Id() == *object;
 }
@@ -258,7 +259,7 @@ Tween& Tween::SetDelay(float seconds) {
 Tween& Tween::SetId(std::string id) { return SetId(TweenId(std::move(id))); }
 Tween& Tween::SetId(Ref<Object> object) { return SetId(TweenId(object.Id())); }
 Tween& Tween::SetId(TweenId id) {
-    return With(*this, [&](TweenCore& c) { c.id = std::move(id); });
+    return With(*this, [&](TweenCore& c) { c.Callbacks().id = std::move(id); });
 }
 Tween& Tween::SetTarget(Ref<Object> target) {
     return With(*this, [&](TweenCore& c) { c.target = target; });

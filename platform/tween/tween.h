@@ -3,6 +3,7 @@
 // the tween is gone (it does nothing and reads as inactive).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,12 +27,12 @@ class SequenceCore;
 // String ids, and object ids (a target's instance id).
 using TweenId = std::variant<std::monostate, std::string, InstanceId>;
 
-enum class LoopType {
+enum class LoopType : std::uint8_t {
     Restart,      // every cycle runs start to end
     Yoyo,         // odd cycles run back from end to start
     Incremental,  // every cycle starts where the last ended, adding the change again
 };
-enum class UpdateType {
+enum class UpdateType : std::uint8_t {
     Normal,  // the tweens phase, after late update
     Late,    // the same phase as Normal, kept for callers that name it
     Fixed,   // once per physics step, by the fixed step

@@ -16,14 +16,14 @@ void TweenCore::ApplyAt(int cycle, float inCycle) {
     float t = duration > 0 ? inCycle / duration : 1.f;
     const bool backward = loopType == LoopType::Yoyo && cycle % 2 == 1;
     if (backward) t = 1 - t;
-    Apply(EaseEvaluate(_resolvedEase, t), backward);
+    Apply(EaseEvaluate(resolvedEase, t), backward);
 }
 
 void TweenCore::Goto(float to, bool runCallbacks) {
     if (killed || (complete && to >= elapsed)) return;
     if (!started) {
         started = true;
-        _resolvedEase = ease == Ease::Unset ? TweenSystem::Current().defaultEase : ease;
+        resolvedEase = ease == Ease::Unset ? TweenSystem::Current().defaultEase : ease;
         Startup();
         if (speedBased && !nested) {
             const float speed = duration;

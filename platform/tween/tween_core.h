@@ -14,32 +14,27 @@ namespace Korvane::Platform::detail {
 
 struct TweenCallbacks {
     std::function<void()> onStart, onUpdate, onStep, onComplete, onKill;
+    TweenId id;
 };
 
 class TweenCore {
 public:
     virtual ~TweenCore() = default;
 
-    // ---- settings ----
+    // Fields in the order one update reads them, so a running tween touches as few cache lines as possible;
+    // ids and callbacks, rarely read, live behind a pointer.
     float duration = 0;  // one cycle; a speed until the first update when speedBased
     float delay = 0;
-    int loops = 1;
-    LoopType loopType = LoopType::Restart;
-    Ease ease = Ease::Unset;
-    bool relative = false;
-    bool speedBased = false;
-    UpdateType updateType = UpdateType::Normal;
-    bool unscaled = false;
-    TweenId id;
-    Ref<Object> target;
-    Ref<Object> link;
-    std::unique_ptr<TweenCallbacks> callbacks;  // most tweens have none: kept out of the hot entry
-
-    // ---- state ----
-    std::uint64_t order = 0;
     float delayElapsed = 0;
     float elapsed = 0;  // after the delay, loops included
-    int loop = 0;       // the current cycle
+    int loops = 1;
+    int loop = 0;  // the current cycle
+    LoopType loopType = LoopType::Restart;
+    Ease ease = Ease::Unset;
+    UpdateType updateType = UpdateType::Normal;
+    bool unscaled = false;
+    bool relative = false;
+    bool speedBased = false;
     bool started = false;
     bool startFired = false;
     bool playing = true;
@@ -49,7 +44,15 @@ public:
     bool inUpdate = false;
     bool completeRequested = false;
     bool killRequested = false;
+    Ref<Object> target;
+    Ref<Object> link;
+    std::unique_ptr<TweenCallbacks> callbacks;
+    std::uint64_t order = 0;
 
+    const TweenId& Id() const {
+        static const TweenId none;
+        return callbacks ? callbacks->id : none;
+    }
     TweenCallbacks& Callbacks() {
         if (!callbacks) callbacks = std::make_unique<TweenCallbacks>();
         return *callbacks;
@@ -68,7 +71,20 @@ public:
             dt = delayElapsed - delay;
             delayElapsed = delay;
         }
-        Goto(elapsed + dt, true);
+        const float to = elapsed + dt;
+        // The common step, inside one cycle with nothing to call back, skips the general walk.
+        if (started && !callbacks && !completeRequested && duration > 0 && (Endless() || to < FullDuration())) {
+            const int cycle = static_cast<int>(to / duration);
+            if (cycle == loop) {
+                elapsed = to;
+                float t = (to - static_cast<float>(cycle) * duration) / duration;
+                const bool backward = loopType == LoopType::Yoyo && (cycle & 1) == 1;
+                if (backward) t = 1 - t;
+                Apply(EaseEvaluate(resolvedEase, t), backward);
+                return;
+            }
+        }
+        Goto(to, true);
     }
     // Moves to `to` seconds after the delay, running callbacks when asked (not while a sequence plays back).
     void Goto(float to, bool runCallbacks);
@@ -89,9 +105,10 @@ protected:
     void RewindState();
     void Fire(std::function<void()> TweenCallbacks::*which, const char* context);
 
+    Ease resolvedEase = Ease::Linear;
+
 private:
     void ApplyAt(int cycle, float inCycle);
-    Ease _resolvedEase = Ease::Linear;
 };
 
 class SequenceCore final : public TweenCore {
