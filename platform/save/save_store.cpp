@@ -84,6 +84,51 @@ bool IsStoreFile(std::string_view name, std::string_view extension) {
     return name.find(".tmp-") == std::string_view::npos && name.find(".corrupt-") == std::string_view::npos;
 }
 
+bool IsValidUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        std::uint32_t code = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            code = lead & 0x1Fu;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            code = lead & 0x0Fu;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            code = lead & 0x07u;
+        } else {
+            return false;
+        }
+        if (i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = code << 6 | (next & 0x3Fu);
+        }
+        constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += length;
+    }
+    return true;
+}
+
+bool HoldsOnlyValidText(const nlohmann::json& value) {
+    if (value.is_string()) return IsValidUtf8(value.get_ref<const std::string&>());
+    if (value.is_array())
+        return std::all_of(value.begin(), value.end(), [](const auto& v) { return HoldsOnlyValidText(v); });
+    if (value.is_object()) {
+        for (const auto& [key, v] : value.items())
+            if (!IsValidUtf8(key) || !HoldsOnlyValidText(v)) return false;
+    }
+    return true;
+}
+
 std::string ErrnoText() { return std::strerror(errno); }
 
 }  // namespace
@@ -299,11 +344,9 @@ bool SaveStoreSubsystem::Put(std::string_view path, std::string_view key, nlohma
     const auto file = ResolveFile(path);
     if (!file) return false;
     // Text that JSON cannot carry (invalid UTF-8) is refused here, before it can spoil a whole file's write.
-    try {
-        (void)nlohmann::json{{std::string(key), entry}}.dump();
-    } catch (const nlohmann::json::exception& e) {
-        Debug::LogError("[SaveStore]: Value not saved | file = " + *file + ", key = " + Printable(key) +
-                        ", error = " + e.what());
+    if (!IsValidUtf8(key) || !HoldsOnlyValidText(entry)) {
+        Debug::LogError("[SaveStore]: Value not saved, its text is not valid UTF-8 | file = " + *file +
+                        ", key = " + Printable(key));
         return false;
     }
     if (_batchDepth > 0) {

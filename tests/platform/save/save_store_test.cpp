@@ -159,6 +159,13 @@ TEST_F(SaveStoreTest, KeysAreDataAndNeverBecomePaths) {
     EXPECT_EQ(FilesUnderRoot(), (std::vector<std::string>{"SaveFile.sav"}));
     SaveStore::ReloadFromDisk();
     for (const auto& key : keys) EXPECT_EQ(SaveStore::Load(key, 0), 1) << key;
+
+    // JSON cannot carry broken UTF-8: refused up front, the file keeps its other keys.
+    SaveStore::Save("\xff\xfe", 1);
+    SaveStore::Save("ok", std::string("\xc3\x28"));
+    EXPECT_EQ(log->Lines(LogType::Error).size(), 2u);
+    SaveStore::ReloadFromDisk();
+    EXPECT_EQ(SaveStore::GetKeys().size(), keys.size());
 }
 
 class SaveStorePathTest : public SaveStoreTest, public ::testing::WithParamInterface<std::string> {};
