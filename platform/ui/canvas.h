@@ -4,10 +4,13 @@
 
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
+#include "platform/reflect/enum_table.h"
+#include "platform/reflect/type_builder.h"
 
 namespace Korvane::Platform {
 
-enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
+#define KORVANE_RENDER_MODES(X) X(ScreenSpaceOverlay, 0) X(ScreenSpaceCamera, 1) X(WorldSpace, 2)
+KORVANE_ENUM(RenderMode, int, KORVANE_RENDER_MODES)
 
 class Canvas final : public Behaviour {
 public:
@@ -15,12 +18,20 @@ public:
     int sortingOrder = 0;
     // A nested canvas sorts with its own order only when this is set; otherwise with its root's.
     bool overrideSorting = false;
-    Ref<Object> worldCamera;  // held for content; no camera takes part in the screen-space hit test
+    // Kept for world-space canvases; no camera takes part in the screen-space hit test. Not a designer field
+    // until the camera class is one content can reference.
+    Ref<Object> worldCamera;
 
     bool isRootCanvas() const;
     Canvas* rootCanvas();
     // The order the hit test sorts this canvas's elements by.
     int EffectiveSortingOrder();
+
+    static void Reflect(TypeBuilder<Canvas>& type) {
+        type.Field("renderMode", &Canvas::renderMode)
+            .Field("sortingOrder", &Canvas::sortingOrder)
+            .Field("overrideSorting", &Canvas::overrideSorting);
+    }
 
 protected:
     void Awake() override;
@@ -32,6 +43,13 @@ public:
     bool interactable = true;
     bool blocksRaycasts = true;
     bool ignoreParentGroups = false;
+
+    static void Reflect(TypeBuilder<CanvasGroup>& type) {
+        type.Field("alpha", &CanvasGroup::alpha)
+            .Field("interactable", &CanvasGroup::interactable)
+            .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
+            .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+    }
 };
 
 // Walks the groups enclosing an object, nearest first, up to one that ignores its parents.

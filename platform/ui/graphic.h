@@ -3,9 +3,11 @@
 
 #include <string>
 
+#include "platform/assets/sprite.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/math/math_types.h"
+#include "platform/reflect/type_builder.h"
 
 namespace Korvane::Platform {
 
@@ -22,15 +24,25 @@ public:
     // The nearest canvas above (or on) this object.
     Canvas* canvas() const;
 
+    static void Reflect(TypeBuilder<Graphic>& type) {
+        type.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
+    }
+
 protected:
     void Awake() override;
 };
 
 class Image final : public Graphic {
 public:
-    Ref<Object> sprite;  // a sprite asset; media classes are the content side's
+    Ref<Sprite> sprite;
     float fillAmount = 1;
     bool preserveAspect = false;
+
+    static void Reflect(TypeBuilder<Image>& type) {
+        type.Field("sprite", &Image::sprite)
+            .Field("fillAmount", &Image::fillAmount)
+            .Field("preserveAspect", &Image::preserveAspect);
+    }
 };
 
 class Text final : public Graphic {
@@ -38,6 +50,10 @@ public:
     std::string text;
     bool richText = true;
     int fontSize = 14;
+
+    static void Reflect(TypeBuilder<Text>& type) {
+        type.Field("text", &Text::text).Field("richText", &Text::richText).Field("fontSize", &Text::fontSize);
+    }
 };
 
 }  // namespace Korvane::Platform

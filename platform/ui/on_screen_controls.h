@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/component.h"
+#include "platform/reflect/type_builder.h"
 #include "platform/ui/pointer_handler.h"
 
 namespace Korvane::Platform {
@@ -19,6 +20,12 @@ public:
     void OnDrag(const PointerEventData& data) override;
     void OnPointerUp(const PointerEventData& data) override;
 
+    static void Reflect(TypeBuilder<OnScreenStick>& type) {
+        type.Field("horizontalAxisName", &OnScreenStick::horizontalAxisName)
+            .Field("verticalAxisName", &OnScreenStick::verticalAxisName)
+            .Field("movementRange", &OnScreenStick::movementRange);
+    }
+
 protected:
     void OnDisable() override;
 
@@ -32,6 +39,10 @@ public:
 
     void OnPointerDown(const PointerEventData& data) override;
     void OnPointerUp(const PointerEventData& data) override;
+
+    static void Reflect(TypeBuilder<OnScreenButton>& type) {
+        type.Field("buttonName", &OnScreenButton::buttonName);
+    }
 
 protected:
     void OnDisable() override;

@@ -17,6 +17,12 @@ Vector2 Lerp(Vector2 a, Vector2 b, Vector2 t) {
 }
 }  // namespace
 
+void RectTransform::SetAnchors(std::vector<Vector2> minAndMax) {
+    if (minAndMax.empty()) return;
+    anchorMin = minAndMax.front();
+    anchorMax = minAndMax.back();
+}
+
 const RectTransform* RectTransform::ParentRect() const {
     return dynamic_cast<const RectTransform*>(parent());
 }

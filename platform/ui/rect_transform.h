@@ -2,8 +2,11 @@
 // computed on demand from the parent chain; rotation takes no part in it, scale does (about the pivot).
 #pragma once
 
+#include <vector>
+
 #include "platform/core/transform.h"
 #include "platform/math/math_types.h"
+#include "platform/reflect/type_builder.h"
 
 namespace Korvane::Platform {
 
@@ -26,6 +29,19 @@ public:
 
     // True for the object of a canvas with no canvas above it.
     bool IsScreenRoot() const;
+
+    // Both anchors at once, as content writes them: [[minX, minY], [maxX, maxY]], or one point for both.
+    std::vector<Vector2> anchors() const { return {anchorMin, anchorMax}; }
+    void SetAnchors(std::vector<Vector2> minAndMax);
+
+    static void Reflect(TypeBuilder<RectTransform>& type) {
+        type.Field("anchoredPosition", &RectTransform::anchoredPosition)
+            .Field("sizeDelta", &RectTransform::sizeDelta)
+            .Field("pivot", &RectTransform::pivot)
+            .Field("anchorMin", &RectTransform::anchorMin)
+            .Field("anchorMax", &RectTransform::anchorMax)
+            .Property("anchors", &RectTransform::anchors, &RectTransform::SetAnchors);
+    }
 
 private:
     const RectTransform* ParentRect() const;

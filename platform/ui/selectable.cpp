@@ -42,10 +42,9 @@ float Slider::Clamped(float value) const {
 }
 
 void Slider::SetValue(float value) {
-    const float next = Clamped(value);
-    if (next == _value) return;
-    _value = next;
-    onValueChanged.Invoke(_value);
+    const float before = this->value();
+    _value = Clamped(value);
+    if (_value != before) onValueChanged.Invoke(_value);
 }
 
 void Slider::SetValueWithoutNotify(float value) {
@@ -53,18 +52,22 @@ void Slider::SetValueWithoutNotify(float value) {
 }
 
 void Slider::SetMinValue(float value) {
+    const float before = this->value();
     _minValue = value;
-    SetValue(_value);
+    _value = this->value();
+    if (_value != before) onValueChanged.Invoke(_value);
 }
 
 void Slider::SetMaxValue(float value) {
+    const float before = this->value();
     _maxValue = value;
-    SetValue(_value);
+    _value = this->value();
+    if (_value != before) onValueChanged.Invoke(_value);
 }
 
 float Slider::normalizedValue() const {
     if (_maxValue == _minValue) return 0;
-    return (_value - _minValue) / (_maxValue - _minValue);
+    return (value() - _minValue) / (_maxValue - _minValue);
 }
 
 void Slider::SetNormalizedValue(float t) {

@@ -7,6 +7,8 @@
 #include "platform/core/scene_object.h"
 #include "platform/input/input.h"
 #include "platform/input/input_script.h"
+#include "platform/reflect/load_context.h"
+#include "platform/reflect/type_info.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
@@ -308,6 +310,62 @@ TEST_F(UiClickTest, AScriptedInputFilePressesAButton) {
     Step(5);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(InputScript::PendingLines(), 0);
+}
+
+// Collects errors; content references are not needed by these fields.
+class FieldContext final : public LoadContext {
+public:
+    std::vector<std::string> errors;
+    SceneObject* FindObject(std::string_view) override { return nullptr; }
+    Component* FindComponent(std::string_view) override { return nullptr; }
+    Object* LoadAsset(std::string_view) override { return nullptr; }
+    bool AssetExists(std::string_view) override { return false; }
+    void Report(bool error, const std::string& line) override {
+        if (error) errors.push_back(line);
+    }
+};
+
+void ReadFields(Object& object, const char* json) {
+    FieldContext context;
+    const TypeInfo* type = TypeRegistry::TypeOf(object);
+    ASSERT_NE(type, nullptr);
+    const Json fields = Json::parse(json);
+    for (const auto& [name, value] : fields.items()) {
+        const FieldDesc* field = type->FindField(name);
+        ASSERT_NE(field, nullptr) << type->name << "." << name;
+        field->read(static_cast<void*>(&object), value, context);
+    }
+    EXPECT_TRUE(context.errors.empty()) << context.errors.front();
+}
+
+using UiContentTest = EngineTest;
+
+TEST_F(UiContentTest, ContentCreatesWidgetsByNameWithTheirDesignerFields) {
+    const TypeInfo* rectType = TypeRegistry::Find("RectTransform");
+    ASSERT_NE(rectType, nullptr);
+    std::unique_ptr<Object> made = rectType->Create();
+    ASSERT_NE(dynamic_cast<RectTransform*>(made.get()), nullptr);
+    SceneObject* o =
+        SceneObject::CreateWith(std::unique_ptr<Transform>(static_cast<Transform*>(made.release())), "Bar",
+                                &MakeCanvas("Canvas", 0)->transform());
+    auto& rect = static_cast<RectTransform&>(o->transform());
+    ReadFields(rect, R"({"anchors": [[0, 0], [1, 0]], "sizeDelta": [0, 40], "pivot": [0.5, 0]})");
+    EXPECT_EQ(rect.ScreenRect(), (Rect{0, 0, 1920, 40}));
+
+    Component* slider = o->AddComponent(std::unique_ptr<Component>(
+        static_cast<Component*>(TypeRegistry::Find("Slider")->Create().release())));
+    ReadFields(*slider,
+               R"({"value": 50, "maxValue": 100, "interactable": false})");  // value before its bound
+    EXPECT_FLOAT_EQ(static_cast<Slider*>(slider)->value(), 50);
+    EXPECT_FALSE(static_cast<Slider*>(slider)->interactable);
+    for (const char* name : {"Canvas", "CanvasGroup", "Image", "Text", "Button", "Toggle", "EventSystem",
+                             "OnScreenStick", "OnScreenButton"}) {
+        const TypeInfo* type = TypeRegistry::Find(name);
+        ASSERT_NE(type, nullptr) << name;
+        EXPECT_TRUE(type->IsA("Behaviour")) << name;
+    }
+    EXPECT_TRUE(TypeRegistry::IsDerived("Button", "Selectable"));
+    EXPECT_TRUE(TypeRegistry::IsDerived("Image", "Graphic"));
 }
 
 }  // namespace

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "platform/input/input.h"
+#include "platform/input/input_script.h"
+#include "tests/support/engine_test.h"
+
+namespace Korvane::Testing {
+namespace {
+
+using namespace Platform;
+
+using InputTest = EngineTest;
+
+TEST_F(InputTest, EdgesHoldForExactlyTheFrameTheyWereLatchedIn) {
+    InputFeed::SetKey(KeyCode::Space, true);
+    InputFeed::SetButton("Jump", true);
+    EXPECT_FALSE(Input::GetKey(KeyCode::Space));  // fed, not yet latched
+    Step();
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Space));
+    EXPECT_TRUE(Input::GetKey("Space"));
+    EXPECT_TRUE(Input::GetButtonDown("Jump"));
+    Step();
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Space));
+    EXPECT_TRUE(Input::GetKey(KeyCode::Space));
+    EXPECT_TRUE(Input::GetButton("Jump"));
+    InputFeed::SetKey(KeyCode::Space, false);
+    InputFeed::SetButton("Jump", false);
+    Step();
+    EXPECT_TRUE(Input::GetKeyUp(KeyCode::Space));
+    EXPECT_TRUE(Input::GetButtonUp("Jump"));
+    EXPECT_FALSE(Input::GetKey(KeyCode::Space));
+    Step();
+    EXPECT_FALSE(Input::GetKeyUp(KeyCode::Space));
+}
+
+TEST_F(InputTest, AxesComeFromTheProjectListAndAddUpWithTheOnScreenControls) {
+    engine().Settings().raw["axes"] = {"Horizontal", "Vertical"};
+    InputFeed::SetAxis("Horizontal", 0.75f);
+    VirtualInput::SetAxis("Horizontal", 0.5f);
+    VirtualInput::SetAxis("Vertical", -0.25f);
+    Step();
+    EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 1.f);
+    EXPECT_FLOAT_EQ(Input::GetAxisRaw("Vertical"), -0.25f);
+    EXPECT_EQ(Input::GetAxis("Throttle"), 0);
+    EXPECT_EQ(Input::GetAxis("Throttle"), 0);
+    EXPECT_EQ(log->CountOf("[Input]: Input Axis Throttle is not setup"), 1);
+}
+
+TEST_F(InputTest, TouchPhasesFollowTheFinger) {
+    std::vector<TouchPhase> phases;
+    const auto latch = [&] {
+        Step();
+        if (Input::touchCount() > 0) phases.push_back(Input::GetTouch(0).phase);
+    };
+    InputFeed::TouchDown(3, {10, 10});
+    latch();
+    latch();
+    InputFeed::TouchMove(3, {30, 10});
+    latch();
+    EXPECT_FLOAT_EQ(Input::GetTouch(0).deltaPosition.x, 20);
+    InputFeed::TouchUp(3);
+    latch();
+    latch();
+    EXPECT_EQ(phases, (std::vector<TouchPhase>{TouchPhase::Began, TouchPhase::Stationary, TouchPhase::Moved,
+                                               TouchPhase::Ended}));
+    EXPECT_EQ(Input::touchCount(), 0);
+}
+
+TEST_F(InputTest, ScriptLinesHoldFromTheirFrameOrTimeOn) {
+    std::string error;
+    ASSERT_TRUE(InputScript::LoadLines(R"({"frame": 2, "axes": {"Horizontal": 0.5}, "keys": {"X": true}}
+{"time": 0.0625, "buttons": {"Jump": true}}
+{"frame": 6, "keys": {"X": false}, "pointer": {"x": 100, "y": 200, "down": true}})",
+                                       error))
+        << error;
+    Step();  // frame 1, time 1/64
+    EXPECT_EQ(Input::GetAxis("Horizontal"), 0);
+    Step();  // frame 2
+    EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 0.5f);
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::X));
+    EXPECT_FALSE(Input::GetButton("Jump"));
+    Step(2);  // frame 4, time 4/64
+    EXPECT_TRUE(Input::GetButtonDown("Jump"));
+    EXPECT_TRUE(Input::GetKey(KeyCode::X));
+    EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 0.5f);
+    Step(2);  // frame 6
+    EXPECT_TRUE(Input::GetKeyUp(KeyCode::X));
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_EQ(Input::mousePosition(), (Vector2{100, 200}));
+    EXPECT_TRUE(Input::GetButton("Jump"));
+}
+
+TEST_F(InputTest, AMalformedLineIsReportedWithItsFileAndLineAndNothingLoads) {
+    struct Case {
+        const char* line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {R"({"frame": 1, "keys": {"Spacebar": true}})", "unknown key \"Spacebar\""},
+        {R"({"frame": 1, "time": 2})", "exactly one of \"frame\" and \"time\""},
+        {R"({"axes": {"Horizontal": 1}})", "exactly one of \"frame\" and \"time\""},
+        {R"({"frame": -1})", "\"frame\" must be a whole number >= 0"},
+        {R"({"frame": 1, "buttons": {"Jump": 1}})", "button \"Jump\" must be true or false"},
+        {R"({"frame": 1, "pointer": {"z": 3}})", "unknown pointer field \"z\""},
+        {R"({"frame": 1, "mouse": {}})", "unknown field \"mouse\""},
+        {R"({"frame": 1,)", "parse error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string error;
+        const std::string text = std::string("{\"frame\": 1}\n\n") + c.line + "\n";
+        EXPECT_FALSE(InputScript::LoadLines(text, error, "run.jsonl"));
+        EXPECT_EQ(error.rfind("run.jsonl:3: ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(InputScript::PendingLines(), 0);
+    }
+    EXPECT_FALSE(InputScript::LoadFile(engine().SaveDir() / "missing.jsonl"));
+    EXPECT_TRUE(log->ContainsSubstring("missing.jsonl: cannot be read"));
+}
+
+}  // namespace
+}  // namespace Korvane::Testing
