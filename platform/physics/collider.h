@@ -1,0 +1,84 @@
+// Colliders: the shapes a scene object brings to the physics world. A collider takes part while it is
+// enabled and its object is active; leaving (disable, deactivate, destroy) drops its contacts silently.
+// Designer fields are read whenever the world syncs, so a change to a size or radius takes effect at the
+// next step or query phase (Physics::SyncTransforms applies it at once).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/math/math_types.h"
+#include "platform/physics/physics_types.h"
+
+namespace Korvane::Platform {
+
+struct ColliderNative;
+class PhysicsWorld;
+
+class Collider : public Behaviour {
+public:
+    Collider();
+    ~Collider() override;
+
+    bool isTrigger() const { return _isTrigger; }
+    void SetIsTrigger(bool trigger);
+
+    // The body this collider moves with: one on its own object or the nearest ancestor's, when enabled.
+    Ref<Rigidbody> attachedRigidbody() const;
+    // World-space axis-aligned box around the shape.
+    Bounds bounds() const;
+    Vector3 ClosestPointOnBounds(Vector3 point) const;
+    // True while the collider is in the physics world.
+    bool IsInWorld() const;
+
+    Vector3 center{0.f};
+    float friction = 0.6f;
+    float bounciness = 0.f;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class PhysicsWorld;
+    bool _isTrigger = false;
+    std::unique_ptr<ColliderNative> _native;
+};
+
+class BoxCollider final : public Collider {
+public:
+    Vector3 size{1.f};
+};
+
+class SphereCollider final : public Collider {
+public:
+    float radius = 0.5f;
+};
+
+// direction: 0 = X, 1 = Y, 2 = Z. The height includes both caps; below twice the radius it is a sphere.
+class CapsuleCollider final : public Collider {
+public:
+    float radius = 0.5f;
+    float height = 2.f;
+    int direction = 1;
+};
+
+// Static triangle geometry (level meshes). It never joins a body: under a rigid body it stays a separate,
+// kinematically moved shape without response.
+class MeshCollider final : public Collider {
+public:
+    // Replaces the mesh: local-space vertices and three indices per triangle (out-of-range triangles are dropped).
+    void SetMesh(std::vector<Vector3> vertices, std::vector<std::int32_t> indices);
+    const std::vector<Vector3>& vertices() const { return _vertices; }
+    const std::vector<std::int32_t>& indices() const { return _indices; }
+    std::uint64_t MeshRevision() const { return _revision; }
+
+private:
+    std::vector<Vector3> _vertices;
+    std::vector<std::int32_t> _indices;
+    std::uint64_t _revision = 0;
+};
+
+}  // namespace Korvane::Platform
