@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <iostream>
 
+#include "platform/content/content.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/log/debug.h"
@@ -30,7 +31,28 @@ int Run(const RunOptions& options) {
     config.saveDir = options.saveDir.empty() ? DefaultSaveDir() : options.saveDir;
     config.contentDir = options.contentDir;
     config.consoleLog = !options.quiet;
+    // Content: settings before the engine exists (it takes them in its config), the index right after.
+    std::error_code ec;
+    const bool haveContent = !options.contentDir.empty() && std::filesystem::is_directory(options.contentDir, ec);
+    if (haveContent) {
+        std::vector<ContentIssue> issues;
+        if (!Content::LoadProjectSettings(options.contentDir, config.settings, &issues)) {
+            for (const ContentIssue& issue : issues)
+                if (issue.error) std::cerr << issue.text << std::endl;
+            std::cerr << "[run] content failed to load: " << (options.contentDir / "project.json").string() << std::endl;
+            Trace::Close();
+            return 1;
+        }
+    }
     Engine& engine = Engine::Create(std::move(config));
+    if (haveContent && !Content::Mount(options.contentDir)) {
+        for (const ContentIssue& issue : Content::Issues())
+            if (issue.error) std::cerr << issue.text << std::endl;
+        std::cerr << "[run] content failed to load: " << options.contentDir.string() << std::endl;
+        Engine::Shutdown();
+        Trace::Close();
+        return 1;
+    }
 
     // One readable line per scene load, and the same in the trace.
     SceneManager::sceneLoaded().Add([](Scene& scene, LoadSceneMode mode) {

@@ -150,8 +150,12 @@ bool ReadValue(const Json& value, T& out, LoadContext& context) {
         return false;
     } else if constexpr (std::is_integral_v<T>) {
         long long number = 0;
-        if (!ReadInteger(value, number, static_cast<long long>(std::numeric_limits<T>::min()),
-                         static_cast<long long>(std::numeric_limits<T>::max()), context))
+        constexpr auto kMax = std::numeric_limits<T>::max();
+        constexpr long long kClampedMax = static_cast<unsigned long long>(kMax) > static_cast<unsigned long long>(
+                                                                                  std::numeric_limits<long long>::max())
+                                              ? std::numeric_limits<long long>::max()
+                                              : static_cast<long long>(kMax);
+        if (!ReadInteger(value, number, static_cast<long long>(std::numeric_limits<T>::min()), kClampedMax, context))
             return false;
         out = static_cast<T>(number);
         return true;
