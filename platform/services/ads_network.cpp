@@ -26,8 +26,8 @@ void FakeAdsNetwork::SetLogLevel(AdsLogLevel level) {
 
 void FakeAdsNetwork::SetAutoCache(AdsFormat format, bool autoCache) {
     _autoCache[format] = autoCache;
-    _calls.push_back("SetAutoCache | format = " + ToString(format) + " | autoCache = " +
-                     (autoCache ? "true" : "false"));
+    _calls.push_back("SetAutoCache | format = " + ToString(format) +
+                     " | autoCache = " + (autoCache ? "true" : "false"));
 }
 
 bool FakeAdsNetwork::AutoCache(AdsFormat format) const {
@@ -35,11 +35,14 @@ bool FakeAdsNetwork::AutoCache(AdsFormat format) const {
     return it != _autoCache.end() && it->second;
 }
 
-void FakeAdsNetwork::SetFlag(std::string_view name, bool value) { _flags[std::string(name)] = value; }
+void FakeAdsNetwork::SetFlag(std::string_view name, bool value) {
+    _flags[std::string(name)] = value;
+}
 
-void FakeAdsNetwork::Initialize(const std::string& appKey, int formats, std::optional<ConsentStatus> consent) {
+void FakeAdsNetwork::Initialize(const std::string& appKey, int formats,
+                                std::optional<ConsentStatus> consent) {
     _initialized = true;
-    _appKey = appKey;  // kept for tests; never logged, it is the network's secret-ish setting
+    _appKey = appKey;  // kept for tests, never logged: a key is a setting, not log text
     _calls.push_back("Initialize | formats = " + std::to_string(formats) +
                      " | consent = " + (consent ? ToString(*consent) : std::string("none")));
 }

@@ -1,5 +1,5 @@
-// The advertising network as the game's ads controller sees it: configuration switches, initialisation with an
-// application key, caching and showing of rewarded videos and interstitials at named placements, a consent
+// The advertising network as the game's ads controller sees it: configuration switches, initialisation with
+// an application key, caching and showing of rewarded videos and interstitials at named placements, a consent
 // flow, and the network's notices. Every notice is raised on the main thread at a later frame than the call
 // that caused it.
 //
@@ -24,7 +24,8 @@ namespace Korvane::Platform {
 // Bit flags: Initialize takes the formats to prepare as their sum.
 #define KORVANE_ADS_FORMAT(X) X(Interstitial, 1) X(RewardedVideo, 2)
 KORVANE_ENUM(AdsFormat, int, KORVANE_ADS_FORMAT)
-#define KORVANE_CONSENT_STATUS(X) X(Unknown, 0) X(NonPersonalized, 1) X(PartlyPersonalized, 2) X(Personalized, 3)
+#define KORVANE_CONSENT_STATUS(X) \
+    X(Unknown, 0) X(NonPersonalized, 1) X(PartlyPersonalized, 2) X(Personalized, 3)
 KORVANE_ENUM(ConsentStatus, int, KORVANE_CONSENT_STATUS)
 #define KORVANE_ADS_LOG_LEVEL(X) X(None, 0) X(Debug, 1) X(Verbose, 2)
 KORVANE_ENUM(AdsLogLevel, int, KORVANE_ADS_LOG_LEVEL)
@@ -113,8 +114,8 @@ private:
     bool _initialized = false;
 };
 
-// What one show does. Watched: shown, then (after `playFrames`) finished and closed(true) for a rewarded video,
-// closed for an interstitial. Skipped: shown, then closed(false) without finished. Failed: showFailed.
+// What one show does. Watched: shown, then (after `playFrames`) finished and closed(true) for a rewarded
+// video, closed for an interstitial. Skipped: shown, then closed(false) without finished. Failed: showFailed.
 // NoFill: nothing is loaded (IsLoaded false; a cache attempt answers failedToLoad).
 #define KORVANE_ADS_OUTCOME(X) X(Watched, 0) X(Skipped, 1) X(Failed, 2) X(NoFill, 3)
 KORVANE_ENUM(AdsOutcome, int, KORVANE_ADS_OUTCOME)
@@ -124,7 +125,7 @@ std::optional<AdsOutcome> AdsOutcomeFromString(std::string_view text);
 
 struct AdsScript {
     AdsOutcome outcome = AdsOutcome::Watched;
-    int playFrames = 0;  // frames between the shown notice and the closing ones (a video that plays a while)
+    int playFrames = 0;   // frames between the shown notice and the closing ones (a video that plays a while)
     int delayFrames = 0;  // extra frames before the first notice (a slow network)
 };
 

@@ -100,12 +100,14 @@ void LocalEventAnalytics::Resource(ResourceFlowType flow, const std::string& cur
                       {"customFields", fields}}});
 }
 
-void LocalEventAnalytics::Error(ErrorSeverity severity, const std::string& message, const AnalyticsFields& fields) {
+void LocalEventAnalytics::Error(ErrorSeverity severity, const std::string& message,
+                                const AnalyticsFields& fields) {
     _sink.Write({"error", message, Json{{"severity", ToString(severity)}, {"customFields", fields}}});
 }
 
-void LocalEventAnalytics::Ad(AdAction action, AdType type, const std::string& sdkName, const std::string& placement,
-                             std::int64_t duration, const AnalyticsFields& fields) {
+void LocalEventAnalytics::Ad(AdAction action, AdType type, const std::string& sdkName,
+                             const std::string& placement, std::int64_t duration,
+                             const AnalyticsFields& fields) {
     _sink.Write({"ad", ToString(action),
                  Json{{"adType", ToString(type)},
                       {"sdkName", sdkName},
@@ -169,10 +171,12 @@ void LocalProfileAnalytics::SetDeviceIdAnswer(std::string deviceId, std::optiona
 
 void LocalProfileAnalytics::RequestDeviceId(DeviceIdCallback answer, Ref<Object> requester) {
     if (!answer) return;
-    auto reply = _scriptedDeviceId ? *_scriptedDeviceId
-                                   : std::pair{SystemInfo::deviceUniqueIdentifier(), std::optional<DeviceIdError>{}};
-    _handOver.Post([answer = std::move(answer), reply = std::move(reply)] { answer(reply.first, reply.second); },
-                   requester);
+    auto reply = _scriptedDeviceId
+                     ? *_scriptedDeviceId
+                     : std::pair{SystemInfo::deviceUniqueIdentifier(), std::optional<DeviceIdError>{}};
+    _handOver.Post(
+        [answer = std::move(answer), reply = std::move(reply)] { answer(reply.first, reply.second); },
+        requester);
 }
 
 }  // namespace Korvane::Platform

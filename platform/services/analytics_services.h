@@ -36,7 +36,8 @@ KORVANE_ENUM(ErrorSeverity, int, KORVANE_ERROR_SEVERITY)
     X(Undefined, 0) X(Clicked, 1) X(Show, 2) X(FailedShow, 3) X(RewardReceived, 4) X(Request, 5) X(Loaded, 6)
 KORVANE_ENUM(AdAction, int, KORVANE_AD_ACTION)
 #define KORVANE_AD_TYPE(X) \
-    X(Undefined, 0) X(Video, 1) X(RewardedVideo, 2) X(Playable, 3) X(Interstitial, 4) X(OfferWall, 5) X(Banner, 6)
+    X(Undefined, 0)        \
+    X(Video, 1) X(RewardedVideo, 2) X(Playable, 3) X(Interstitial, 4) X(OfferWall, 5) X(Banner, 6)
 KORVANE_ENUM(AdType, int, KORVANE_AD_TYPE)
 #define KORVANE_DEVICE_ID_ERROR(X) X(UNKNOWN, 0) X(NETWORK, 1) X(INVALID_RESPONSE, 2)
 KORVANE_ENUM(DeviceIdError, int, KORVANE_DEVICE_ID_ERROR)
@@ -73,9 +74,11 @@ public:
     virtual bool IsInitialized() const = 0;
     virtual void SetCustomId(const std::string& customId) = 0;
     virtual void Design(const std::string& eventId, const AnalyticsFields& fields) = 0;
-    virtual void Progression(ProgressionStatus status, const std::string& level, const AnalyticsFields& fields) = 0;
+    virtual void Progression(ProgressionStatus status, const std::string& level,
+                             const AnalyticsFields& fields) = 0;
     virtual void Resource(ResourceFlowType flow, const std::string& currency, float amount,
-                          const std::string& itemType, const std::string& itemId, const AnalyticsFields& fields) = 0;
+                          const std::string& itemType, const std::string& itemId,
+                          const AnalyticsFields& fields) = 0;
     virtual void Error(ErrorSeverity severity, const std::string& message, const AnalyticsFields& fields) = 0;
     virtual void Ad(AdAction action, AdType type, const std::string& sdkName, const std::string& placement,
                     std::int64_t duration, const AnalyticsFields& fields) = 0;
@@ -122,9 +125,11 @@ public:
     bool IsInitialized() const override { return _initialized; }
     void SetCustomId(const std::string& customId) override;
     void Design(const std::string& eventId, const AnalyticsFields& fields) override;
-    void Progression(ProgressionStatus status, const std::string& level, const AnalyticsFields& fields) override;
-    void Resource(ResourceFlowType flow, const std::string& currency, float amount, const std::string& itemType,
-                  const std::string& itemId, const AnalyticsFields& fields) override;
+    void Progression(ProgressionStatus status, const std::string& level,
+                     const AnalyticsFields& fields) override;
+    void Resource(ResourceFlowType flow, const std::string& currency, float amount,
+                  const std::string& itemType, const std::string& itemId,
+                  const AnalyticsFields& fields) override;
     void Error(ErrorSeverity severity, const std::string& message, const AnalyticsFields& fields) override;
     void Ad(AdAction action, AdType type, const std::string& sdkName, const std::string& placement,
             std::int64_t duration, const AnalyticsFields& fields) override;

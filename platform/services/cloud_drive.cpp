@@ -7,11 +7,13 @@
 namespace Korvane::Platform {
 
 void ICloudDrive::Answer(DriveResponse response) {
-    _handOver.Post([this, response = std::move(response)] { _response.Invoke(response, response.requestId); });
+    _handOver.Post(
+        [this, response = std::move(response)] { _response.Invoke(response, response.requestId); });
 }
 
 namespace {
-DriveResponse Failure(int requestId, std::string error, std::string fileName = {}, std::string folderName = {}) {
+DriveResponse Failure(int requestId, std::string error, std::string fileName = {},
+                      std::string folderName = {}) {
     DriveResponse r;
     r.requestId = requestId;
     r.success = false;
@@ -51,9 +53,9 @@ int LocalFolderCloudDrive::CreateTextFile(const std::string& content, const std:
     const std::string shownFolder = folderName.empty() ? folderId : folderName;
     std::string error;
     // The sidecar goes last: a listing that finds it can trust the text file beside it.
-    const nlohmann::ordered_json meta{{"fileName", fileName},   {"folderName", folderName},
-                                      {"folderId", folderId},   {"requestId", id},
-                                      {"runtime", runtime},     {"bytes", content.size()}};
+    const nlohmann::ordered_json meta{{"fileName", fileName}, {"folderName", folderName},
+                                      {"folderId", folderId}, {"requestId", id},
+                                      {"runtime", runtime},   {"bytes", content.size()}};
     if (!ServiceFiles::WriteAtomically(_folder / (fileId + ".txt"), content, error) ||
         !ServiceFiles::WriteAtomically(_folder / (fileId + ".json"), meta.dump(2), error)) {
         std::error_code ignored;

@@ -32,8 +32,8 @@ public:
     virtual int CreateTextFile(const std::string& content, const std::string& fileName,
                                const std::string& folderName, const std::string& folderId, bool runtime) = 0;
     virtual int GetTable(const std::string& typeName, bool runtime) = 0;
-    virtual int GetObjectByField(const std::string& typeName, const std::string& field, const std::string& value,
-                                 bool runtime) = 0;
+    virtual int GetObjectByField(const std::string& typeName, const std::string& field,
+                                 const std::string& value, bool runtime) = 0;
 
     // (response, request id): one notice per request.
     Signal<const DriveResponse&, int>& Response() { return _response; }
@@ -58,9 +58,9 @@ public:
                          bool runtime) override;
 };
 
-// Writes each file as "<folder>/<generated id>.txt" with a sidecar "<generated id>.json" holding the requested
-// name, folder name, folder id and request id. The generated id is the file id of the answer. Table and
-// field queries are not offered locally and answer with failure.
+// Writes each file as "<folder>/<generated id>.txt" with a sidecar "<generated id>.json" holding the
+// requested name, folder name, folder id and request id. The generated id is the file id of the answer. Table
+// and field queries are not offered locally and answer with failure.
 class LocalFolderCloudDrive final : public ICloudDrive {
 public:
     explicit LocalFolderCloudDrive(std::filesystem::path folder) : _folder(std::move(folder)) {}

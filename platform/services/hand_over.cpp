@@ -6,17 +6,20 @@
 namespace Korvane::Platform {
 
 namespace {
-void PostGuarded(std::weak_ptr<int> alive, std::function<void()> work, Ref<Object> requester, int framesLeft) {
-    MainThreadDispatcher::Post([alive = std::move(alive), work = std::move(work), requester, framesLeft]() mutable {
-        if (alive.expired() || !Engine::Exists()) return;
-        if (framesLeft > 0) {
-            // Re-posting lands in the next frame's batch: the dispatcher swaps its queue before running it.
-            PostGuarded(std::move(alive), std::move(work), requester, framesLeft - 1);
-            return;
-        }
-        if (!requester.IsEmpty() && !requester) return;
-        work();
-    });
+void PostGuarded(std::weak_ptr<int> alive, std::function<void()> work, Ref<Object> requester,
+                 int framesLeft) {
+    MainThreadDispatcher::Post(
+        [alive = std::move(alive), work = std::move(work), requester, framesLeft]() mutable {
+            if (alive.expired() || !Engine::Exists()) return;
+            if (framesLeft > 0) {
+                // Re-posting lands in the next frame's batch: the dispatcher swaps its queue before running
+                // it.
+                PostGuarded(std::move(alive), std::move(work), requester, framesLeft - 1);
+                return;
+            }
+            if (!requester.IsEmpty() && !requester) return;
+            work();
+        });
 }
 }  // namespace
 

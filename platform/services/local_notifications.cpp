@@ -50,8 +50,8 @@ RecordingNotifications::RecordingNotifications(std::filesystem::path file) : _fi
     try {
         const Json doc = Json::parse(text);
         for (const auto& c : doc.at("channels"))
-            _channels.push_back({c.at("id").get<std::string>(), c.value("name", ""), c.value("description", ""),
-                                 c.value("importance", 3)});
+            _channels.push_back({c.at("id").get<std::string>(), c.value("name", ""),
+                                 c.value("description", ""), c.value("importance", 3)});
         for (const auto& n : doc.at("scheduled")) _scheduled.push_back(NotificationFromJson(n));
     } catch (const std::exception& e) {
         // A damaged file means nothing is known to be pending; the next change writes a whole one.
@@ -73,7 +73,8 @@ void RecordingNotifications::RegisterChannel(const NotificationChannel& channel)
 }
 
 void RecordingNotifications::Schedule(const LocalNotification& notification) {
-    if (notification.id) std::erase_if(_scheduled, [&](const LocalNotification& n) { return n.id == notification.id; });
+    if (notification.id)
+        std::erase_if(_scheduled, [&](const LocalNotification& n) { return n.id == notification.id; });
     _scheduled.push_back(notification);
     Persist();
 }
@@ -93,8 +94,8 @@ void RecordingNotifications::Persist() {
     Json doc;
     doc["channels"] = Json::array();
     for (const auto& c : _channels)
-        doc["channels"].push_back(
-            Json{{"id", c.id}, {"name", c.name}, {"description", c.description}, {"importance", c.importance}});
+        doc["channels"].push_back(Json{
+            {"id", c.id}, {"name", c.name}, {"description", c.description}, {"importance", c.importance}});
     doc["scheduled"] = Json::array();
     for (const auto& n : _scheduled) doc["scheduled"].push_back(ToJson(n));
     std::string error;

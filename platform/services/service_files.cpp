@@ -16,7 +16,9 @@ namespace Korvane::Platform::ServiceFiles {
 namespace fs = std::filesystem;
 
 namespace {
-std::string ErrnoText() { return std::strerror(errno); }
+std::string ErrnoText() {
+    return std::strerror(errno);
+}
 
 bool WriteAll(int fd, std::string_view bytes) {
     std::size_t done = 0;

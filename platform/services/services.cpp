@@ -42,15 +42,18 @@ ServiceSettings ServiceSettings::FromJson(const Json& services) {
     s.fakeAdsOutcome = AdsOutcomeFromString(outcome).value_or(AdsOutcome::Watched);
 
     const Json& analytics = services.contains("analytics") ? services.at("analytics") : empty;
-    s.analyticsSink = Choice(analytics, "sink", "services.analytics.sink", {"memory", "file"}, s.analyticsSink);
+    s.analyticsSink =
+        Choice(analytics, "sink", "services.analytics.sink", {"memory", "file"}, s.analyticsSink);
 
     const Json& drive = services.contains("cloudDrive") ? services.at("cloudDrive") : empty;
-    s.cloudDriveMode = Choice(drive, "mode", "services.cloudDrive.mode", {"disabled", "local"}, s.cloudDriveMode);
+    s.cloudDriveMode =
+        Choice(drive, "mode", "services.cloudDrive.mode", {"disabled", "local"}, s.cloudDriveMode);
     s.cloudDriveFolderId = Text(drive, "folderId");
 
-    s.notifications = Choice(services, "notifications", "services.notifications", {"recording"}, s.notifications);
-    const std::string reach =
-        Choice(services, "reachability", "services.reachability", {"none", "carrier", "localArea"}, "localArea");
+    s.notifications =
+        Choice(services, "notifications", "services.notifications", {"recording"}, s.notifications);
+    const std::string reach = Choice(services, "reachability", "services.reachability",
+                                     {"none", "carrier", "localArea"}, "localArea");
     s.reachability = ReachabilityFromString(reach).value_or(Reachability::ReachableViaLocalArea);
     if (services.contains("debugBuild") && services.at("debugBuild").is_boolean())
         s.debugBuild = services.at("debugBuild").get<bool>();
@@ -58,7 +61,8 @@ ServiceSettings ServiceSettings::FromJson(const Json& services) {
 }
 
 Services::Services()
-    : _settings(ServiceSettings::FromJson(Engine::Current().Settings().raw.value("services", Json::object()))),
+    : _settings(
+          ServiceSettings::FromJson(Engine::Current().Settings().raw.value("services", Json::object()))),
       _saveDir(Engine::Current().SaveDir()) {
     SetEventAnalytics(nullptr);
     SetProfileAnalytics(nullptr);
@@ -76,13 +80,14 @@ std::filesystem::path Services::AnalyticsFile(const char* name) const {
 }
 
 void Services::SetEventAnalytics(std::unique_ptr<IEventAnalytics> service) {
-    _eventAnalytics =
-        service ? std::move(service) : std::make_unique<LocalEventAnalytics>(AnalyticsFile(kEventAnalyticsFile));
+    _eventAnalytics = service ? std::move(service)
+                              : std::make_unique<LocalEventAnalytics>(AnalyticsFile(kEventAnalyticsFile));
 }
 
 void Services::SetProfileAnalytics(std::unique_ptr<IProfileAnalytics> service) {
-    _profileAnalytics = service ? std::move(service)
-                                : std::make_unique<LocalProfileAnalytics>(AnalyticsFile(kProfileAnalyticsFile));
+    _profileAnalytics = service
+                            ? std::move(service)
+                            : std::make_unique<LocalProfileAnalytics>(AnalyticsFile(kProfileAnalyticsFile));
 }
 
 void Services::SetAdsNetwork(std::unique_ptr<IAdsNetwork> network) {
@@ -96,8 +101,8 @@ void Services::SetAdsNetwork(std::unique_ptr<IAdsNetwork> network) {
 }
 
 void Services::SetNotifications(std::unique_ptr<ILocalNotifications> service) {
-    _notifications =
-        service ? std::move(service) : std::make_unique<RecordingNotifications>(_saveDir / kNotificationsFile);
+    _notifications = service ? std::move(service)
+                             : std::make_unique<RecordingNotifications>(_saveDir / kNotificationsFile);
 }
 
 void Services::SetStoreUpdate(std::unique_ptr<IStoreUpdate> service) {
@@ -109,7 +114,8 @@ void Services::SetStoreReview(std::unique_ptr<IStoreReview> service) {
 }
 
 void Services::SetReachability(std::unique_ptr<INetworkReachability> service) {
-    _reachability = service ? std::move(service) : std::make_unique<FixedReachability>(_settings.reachability);
+    _reachability =
+        service ? std::move(service) : std::make_unique<FixedReachability>(_settings.reachability);
 }
 
 void Services::SetUrlOpener(std::unique_ptr<IUrlOpener> service) {

@@ -24,13 +24,14 @@ namespace Korvane::Platform {
 
 // The "services" section of the project settings, with its defaults.
 struct ServiceSettings {
-    std::string adsNetwork = "null";             // "null" | "fake"
-    std::string adsAppKey;                       // the network's application key; never logged
-    AdsOutcome fakeAdsOutcome = AdsOutcome::Watched;  // "ads.fakeOutcome": "watched" | "skipped" | "failed" | "none"
-    std::string analyticsSink = "file";          // "memory" | "file"
-    std::string cloudDriveMode = "disabled";     // "disabled" | "local"
-    std::string cloudDriveFolderId;              // the receiving folder's id
-    std::string notifications = "recording";     // "recording"
+    std::string adsNetwork = "null";  // "null" | "fake"
+    std::string adsAppKey;            // the network's application key; never logged
+    AdsOutcome fakeAdsOutcome =
+        AdsOutcome::Watched;                  // "ads.fakeOutcome": "watched" | "skipped" | "failed" | "none"
+    std::string analyticsSink = "file";       // "memory" | "file"
+    std::string cloudDriveMode = "disabled";  // "disabled" | "local"
+    std::string cloudDriveFolderId;           // the receiving folder's id
+    std::string notifications = "recording";  // "recording"
     Reachability reachability = Reachability::ReachableViaLocalArea;  // "none" | "carrier" | "localArea"
     bool debugBuild = false;
 

@@ -15,8 +15,8 @@ namespace Korvane::Platform {
 
 // Error codes of the stand-ins; a real store has its own non-zero codes, callers only compare with 0.
 inline constexpr int kStoreNoError = 0;
-inline constexpr int kStoreErrorNotAvailable = -3;  // start asked while no update is on offer
-inline constexpr int kStoreErrorInvalidRequest = -2;   // launch asked without a successful request
+inline constexpr int kStoreErrorNotAvailable = -3;    // start asked while no update is on offer
+inline constexpr int kStoreErrorInvalidRequest = -2;  // launch asked without a successful request
 
 struct UpdateInfo {
     bool updateAvailable = false;
@@ -30,8 +30,8 @@ public:
     virtual void GetUpdateInfo(std::function<void(int errorCode, const UpdateInfo&)> answer,
                                Ref<Object> requester = {}) = 0;
     // The answer is the moment control returns to the game (an update that ran would have ended it).
-    virtual void StartUpdate(const UpdateInfo& info, bool immediate, std::function<void(int errorCode)> answer,
-                             Ref<Object> requester = {}) = 0;
+    virtual void StartUpdate(const UpdateInfo& info, bool immediate,
+                             std::function<void(int errorCode)> answer, Ref<Object> requester = {}) = 0;
     virtual void CompleteUpdate(std::function<void(int errorCode)> answer, Ref<Object> requester = {}) = 0;
 };
 
@@ -52,7 +52,8 @@ public:
 
 class LocalStoreUpdate final : public IStoreUpdate {
 public:
-    void GetUpdateInfo(std::function<void(int, const UpdateInfo&)> answer, Ref<Object> requester = {}) override;
+    void GetUpdateInfo(std::function<void(int, const UpdateInfo&)> answer,
+                       Ref<Object> requester = {}) override;
     void StartUpdate(const UpdateInfo& info, bool immediate, std::function<void(int)> answer,
                      Ref<Object> requester = {}) override;
     void CompleteUpdate(std::function<void(int)> answer, Ref<Object> requester = {}) override;
@@ -77,7 +78,8 @@ private:
 class LocalStoreReview final : public IStoreReview {
 public:
     void RequestReviewFlow(std::function<void(int, ReviewInfo)> answer, Ref<Object> requester = {}) override;
-    void LaunchReviewFlow(ReviewInfo info, std::function<void(int)> answer, Ref<Object> requester = {}) override;
+    void LaunchReviewFlow(ReviewInfo info, std::function<void(int)> answer,
+                          Ref<Object> requester = {}) override;
 
     void SetRequestCode(int errorCode) { _requestCode = errorCode; }
     void SetLaunchCode(int errorCode) { _launchCode = errorCode; }

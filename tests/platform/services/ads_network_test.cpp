@@ -12,14 +12,16 @@ using namespace Platform;
 struct NoticeRecorder {
     explicit NoticeRecorder(IAdsNetwork& network) {
         auto& r = network.RewardedVideo();
-        r.loaded.Add([this](bool precache) { Note("loaded(" + std::string(precache ? "true" : "false") + ")"); });
+        r.loaded.Add(
+            [this](bool precache) { Note("loaded(" + std::string(precache ? "true" : "false") + ")"); });
         r.failedToLoad.Add([this] { Note("failedToLoad"); });
         r.showFailed.Add([this] { Note("showFailed"); });
         r.shown.Add([this] { Note("shown"); });
         r.finished.Add([this](double amount, const std::string& name) {
             Note("finished(" + std::to_string(static_cast<int>(amount)) + "," + name + ")");
         });
-        r.closed.Add([this](bool finished) { Note("closed(" + std::string(finished ? "true" : "false") + ")"); });
+        r.closed.Add(
+            [this](bool finished) { Note("closed(" + std::string(finished ? "true" : "false") + ")"); });
         r.expired.Add([this] { Note("expired"); });
         auto& i = network.Interstitial();
         i.shown.Add([this] { Note("i.shown"); });
@@ -63,18 +65,32 @@ TEST_P(FakeAdsShowTest, SendsTheNoticesOfItsOutcomeInOrderAndNeverInsideTheCall)
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, FakeAdsShowTest,
     ::testing::Values(
-        ShowCase{"Watched", AdsFormat::RewardedVideo, {AdsOutcome::Watched}, true,
+        ShowCase{"Watched",
+                 AdsFormat::RewardedVideo,
+                 {AdsOutcome::Watched},
+                 true,
                  {"shown@1", "finished(1,reward)@1", "closed(true)@1"}},
-        ShowCase{"Skipped", AdsFormat::RewardedVideo, {AdsOutcome::Skipped}, true, {"shown@1", "closed(false)@1"}},
+        ShowCase{
+            "Skipped", AdsFormat::RewardedVideo, {AdsOutcome::Skipped}, true, {"shown@1", "closed(false)@1"}},
         ShowCase{"Failed", AdsFormat::RewardedVideo, {AdsOutcome::Failed}, true, {"showFailed@1"}},
         ShowCase{"NoFill", AdsFormat::RewardedVideo, {AdsOutcome::NoFill}, false, {"showFailed@1"}},
-        ShowCase{"DelayedAndPlaying", AdsFormat::RewardedVideo, {AdsOutcome::Watched, 2, 3}, true,
+        ShowCase{"DelayedAndPlaying",
+                 AdsFormat::RewardedVideo,
+                 {AdsOutcome::Watched, 2, 3},
+                 true,
                  {"shown@4", "finished(1,reward)@6", "closed(true)@6"}},
-        ShowCase{"SkippedAfterPlaying", AdsFormat::RewardedVideo, {AdsOutcome::Skipped, 2, 0}, true,
+        ShowCase{"SkippedAfterPlaying",
+                 AdsFormat::RewardedVideo,
+                 {AdsOutcome::Skipped, 2, 0},
+                 true,
                  {"shown@1", "closed(false)@3"}},
-        ShowCase{"InterstitialWatched", AdsFormat::Interstitial, {AdsOutcome::Watched}, true,
+        ShowCase{"InterstitialWatched",
+                 AdsFormat::Interstitial,
+                 {AdsOutcome::Watched},
+                 true,
                  {"i.shown@1", "i.closed@1"}},
-        ShowCase{"InterstitialFailed", AdsFormat::Interstitial, {AdsOutcome::Failed}, true, {"i.showFailed@1"}}),
+        ShowCase{
+            "InterstitialFailed", AdsFormat::Interstitial, {AdsOutcome::Failed}, true, {"i.showFailed@1"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ServicesTest, FakeTakesOneScriptPerShowThenFallsBackToItsDefault) {

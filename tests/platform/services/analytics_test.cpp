@@ -54,8 +54,9 @@ TEST_F(ServicesTest, FileSinksWriteOneJsonLinePerCallWithFieldsInOrder) {
     // The memory list holds the same calls for tests of the callers.
     auto& local = dynamic_cast<LocalEventAnalytics&>(events);
     ASSERT_EQ(local.Records().size(), 5u);
-    EXPECT_EQ(local.Records()[1].ToJson().dump(),
-              (Json{{"kind", "design"}, {"name", "PopupOpened"}, {"fields", eventLines[1].at("fields")}}.dump()));
+    EXPECT_EQ(
+        local.Records()[1].ToJson().dump(),
+        (Json{{"kind", "design"}, {"name", "PopupOpened"}, {"fields", eventLines[1].at("fields")}}.dump()));
 }
 
 class MemorySinkTest : public ServicesTest {

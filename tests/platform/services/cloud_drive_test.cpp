@@ -25,9 +25,14 @@ protected:
 };
 
 TEST_F(LocalCloudDriveTest, RequestedNamesNeverBecomePaths) {
-    const std::vector<std::string> names = {"../../etc/passwd", "/tmp/absolute", "a/b\\c", "", "..",
+    const std::vector<std::string> names = {"../../etc/passwd",
+                                            "/tmp/absolute",
+                                            "a/b\\c",
+                                            "",
+                                            "..",
                                             "2024-01-01 | LinuxHeadless | 1.0.0: User ID =  LogViewer Logs"};
-    for (const std::string& name : names) Svc().CloudDrive().CreateTextFile("body of " + name, name, "", "f", true);
+    for (const std::string& name : names)
+        Svc().CloudDrive().CreateTextFile("body of " + name, name, "", "f", true);
     Frames();
     ASSERT_EQ(answers.size(), names.size());
 

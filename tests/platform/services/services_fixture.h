@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "platform/services/service_files.h"
-#include "platform/time/main_thread_dispatcher.h"
 #include "platform/services/services.h"
+#include "platform/time/main_thread_dispatcher.h"
 #include "tests/support/engine_test.h"
 
 namespace Korvane::Testing {
@@ -13,7 +13,8 @@ namespace Korvane::Testing {
 class ServicesTest : public EngineTest {
 protected:
     void Configure(Platform::EngineConfig& config) override {
-        saveDir = std::filesystem::temp_directory_path() / ("korvane-services-" + Platform::ServiceFiles::GenerateId());
+        saveDir = std::filesystem::temp_directory_path() /
+                  ("korvane-services-" + Platform::ServiceFiles::GenerateId());
         std::filesystem::create_directories(saveDir);
         config.saveDir = saveDir;
         config.settings.raw["services"] = services;

@@ -38,27 +38,28 @@ TEST_P(ServicesSettingsTest, ChooseTheStandIns) {
 INSTANTIATE_TEST_SUITE_P(
     Sections, ServicesSettingsTest,
     ::testing::Values(
-        SettingsCase{"Empty", "{}", false, AdsOutcome::Watched, false, true, Reachability::ReachableViaLocalArea,
-                     false},
+        SettingsCase{"Empty", "{}", false, AdsOutcome::Watched, false, true,
+                     Reachability::ReachableViaLocalArea, false},
         SettingsCase{"CatalogueSample",
                      R"({"ads": {"network": "null", "appKey": ""}, "analytics": {"sink": "memory"},
                          "cloudDrive": {"mode": "disabled", "folderId": ""}, "notifications": "recording",
                          "debugBuild": false})",
                      false, AdsOutcome::Watched, false, false, Reachability::ReachableViaLocalArea, false},
-        SettingsCase{"FakeSkippedLocalOffline",
-                     R"({"ads": {"network": "fake", "fakeOutcome": "skipped"}, "cloudDrive": {"mode": "local"},
+        SettingsCase{
+            "FakeSkippedLocalOffline",
+            R"({"ads": {"network": "fake", "fakeOutcome": "skipped"}, "cloudDrive": {"mode": "local"},
                          "reachability": "none"})",
-                     true, AdsOutcome::Skipped, true, true, Reachability::NotReachable, false},
+            true, AdsOutcome::Skipped, true, true, Reachability::NotReachable, false},
         SettingsCase{"UnknownValuesKeepDefaults",
-                     R"({"ads": {"network": "https://ads.example"}, "cloudDrive": {"mode": 3},
+                     R"({"ads": {"network": "http://127.0.0.1:1/ads"}, "cloudDrive": {"mode": 3},
                          "analytics": {"sink": "cloud"}})",
                      false, AdsOutcome::Watched, false, true, Reachability::ReachableViaLocalArea, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ServicesTest, UrlOpenerOnlyLogsTheAddress) {
     const auto marker = saveDir / "opened-by-a-shell";
-    const std::string url = "https://127.0.0.1/x\"; touch " + marker.string() + "; echo \"$(touch " +
-                            marker.string() + ")";
+    const std::string url =
+        "https://127.0.0.1/x\"; touch " + marker.string() + "; echo \"$(touch " + marker.string() + ")";
     Svc().UrlOpener().Open(url);
     Frames(2);
     EXPECT_TRUE(log->Contains("[Application]: OpenURL | url = " + url));
@@ -76,10 +77,12 @@ TEST_F(ServicesTest, StoreStandInsAnswerNoUpdateAndReviewShownLater) {
     });
     Svc().StoreReview().RequestReviewFlow([&](int code, ReviewInfo info) {
         answers.push_back("request " + std::to_string(code));
-        Svc().StoreReview().LaunchReviewFlow(info, [&](int launch) { answers.push_back("launch " + std::to_string(launch)); });
+        Svc().StoreReview().LaunchReviewFlow(
+            info, [&](int launch) { answers.push_back("launch " + std::to_string(launch)); });
     });
     Svc().StoreReview().LaunchReviewFlow({}, [&](int launch) {
-        answers.push_back("launch without request " + std::string(launch == kStoreNoError ? "ok" : "refused"));
+        answers.push_back("launch without request " +
+                          std::string(launch == kStoreNoError ? "ok" : "refused"));
     });
     EXPECT_TRUE(answers.empty());
     Frames(3);
