@@ -11,6 +11,7 @@
 #include "platform/core/component.h"
 #include "platform/math/math_types.h"
 #include "platform/physics/physics_types.h"
+#include "platform/reflect/type_builder.h"
 
 namespace Korvane::Platform {
 
@@ -37,6 +38,13 @@ public:
     float friction = 0.6f;
     float bounciness = 0.f;
 
+    static void Reflect(TypeBuilder<Collider>& type) {
+        type.Property("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger)
+            .Field("center", &Collider::center)
+            .Field("friction", &Collider::friction)
+            .Field("bounciness", &Collider::bounciness);
+    }
+
 protected:
     void OnEnable() override;
     void OnDisable() override;
@@ -50,11 +58,13 @@ private:
 class BoxCollider final : public Collider {
 public:
     Vector3 size{1.f};
+    static void Reflect(TypeBuilder<BoxCollider>& type) { type.Field("size", &BoxCollider::size); }
 };
 
 class SphereCollider final : public Collider {
 public:
     float radius = 0.5f;
+    static void Reflect(TypeBuilder<SphereCollider>& type) { type.Field("radius", &SphereCollider::radius); }
 };
 
 // direction: 0 = X, 1 = Y, 2 = Z. The height includes both caps; below twice the radius it is a sphere.
@@ -63,6 +73,11 @@ public:
     float radius = 0.5f;
     float height = 2.f;
     int direction = 1;
+    static void Reflect(TypeBuilder<CapsuleCollider>& type) {
+        type.Field("radius", &CapsuleCollider::radius)
+            .Field("height", &CapsuleCollider::height)
+            .Field("direction", &CapsuleCollider::direction);
+    }
 };
 
 // Static triangle geometry (level meshes). It never joins a body: under a rigid body it stays a separate,

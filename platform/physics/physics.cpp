@@ -52,28 +52,28 @@ std::vector<RaycastHit>& Scratch() {
     return hits;
 }
 
-bool Single(const Shape& shape, Vector3 dir, float maxDistance, LayerMask mask, QueryTriggerInteraction q,
+bool Single(const Shape& shape, Vector3 dir, float maxDistance, LayerFilter mask, QueryTriggerInteraction q,
             RaycastHit* hit) {
     std::vector<RaycastHit>& hits = Scratch();
-    World().Cast(shape, dir, maxDistance, mask, q, true, hits);
+    World().Cast(shape, dir, maxDistance, mask.bits, q, true, hits);
     if (hit != nullptr) *hit = hits.empty() ? RaycastHit{} : hits.front();
     return !hits.empty();
 }
 
-int Buffered(const Shape& shape, Vector3 dir, float maxDistance, LayerMask mask, QueryTriggerInteraction q,
+int Buffered(const Shape& shape, Vector3 dir, float maxDistance, LayerFilter mask, QueryTriggerInteraction q,
              std::span<RaycastHit> results) {
     std::vector<RaycastHit>& hits = Scratch();
-    World().Cast(shape, dir, maxDistance, mask, q, false, hits);
+    World().Cast(shape, dir, maxDistance, mask.bits, q, false, hits);
     const std::size_t count = std::min(hits.size(), results.size());
     std::copy_n(hits.begin(), count, results.begin());
     for (std::size_t i = count; i < results.size(); ++i) results[i].Reset();
     return static_cast<int>(count);
 }
 
-std::vector<RaycastHit> All(const Shape& shape, Vector3 dir, float maxDistance, LayerMask mask,
+std::vector<RaycastHit> All(const Shape& shape, Vector3 dir, float maxDistance, LayerFilter mask,
                             QueryTriggerInteraction q) {
     std::vector<RaycastHit> hits;
-    World().Cast(shape, dir, maxDistance, mask, q, false, hits);
+    World().Cast(shape, dir, maxDistance, mask.bits, q, false, hits);
     return hits;
 }
 
@@ -82,24 +82,24 @@ std::vector<Collider*>& OverlapScratch() {
     return found;
 }
 
-int OverlapInto(const Shape& shape, LayerMask mask, QueryTriggerInteraction q, std::span<Ref<Collider>> results) {
+int OverlapInto(const Shape& shape, LayerFilter mask, QueryTriggerInteraction q, std::span<Ref<Collider>> results) {
     std::vector<Collider*>& found = OverlapScratch();
-    World().Overlap(shape, mask, q, false, found);
+    World().Overlap(shape, mask.bits, q, false, found);
     const std::size_t count = std::min(found.size(), results.size());
     for (std::size_t i = 0; i < count; ++i) results[i] = found[i];
     for (std::size_t i = count; i < results.size(); ++i) results[i].Reset();
     return static_cast<int>(count);
 }
 
-std::vector<Ref<Collider>> OverlapAll(const Shape& shape, LayerMask mask, QueryTriggerInteraction q) {
+std::vector<Ref<Collider>> OverlapAll(const Shape& shape, LayerFilter mask, QueryTriggerInteraction q) {
     std::vector<Collider*>& found = OverlapScratch();
-    World().Overlap(shape, mask, q, false, found);
+    World().Overlap(shape, mask.bits, q, false, found);
     return {found.begin(), found.end()};
 }
 
-bool Any(const Shape& shape, LayerMask mask, QueryTriggerInteraction q) {
+bool Any(const Shape& shape, LayerFilter mask, QueryTriggerInteraction q) {
     std::vector<Collider*>& found = OverlapScratch();
-    World().Overlap(shape, mask, q, true, found);
+    World().Overlap(shape, mask.bits, q, true, found);
     return !found.empty();
 }
 
@@ -110,52 +110,52 @@ Transform* RaycastHit::transform() const {
     return c != nullptr ? &c->transform() : nullptr;
 }
 
-int LayerMask::NameToLayer(std::string_view name) {
+int Physics::NameToLayer(std::string_view name) {
     return Engine::Current().Settings().NameToLayer(name);
 }
 
-std::string LayerMask::LayerToName(int layer) {
+std::string Physics::LayerToName(int layer) {
     if (layer < 0 || layer >= kLayerCount) return {};
     return Engine::Current().Settings().LayerToName(layer);
 }
 
-LayerMask LayerMask::GetMask(std::initializer_list<std::string_view> layerNames) {
+LayerMask Physics::GetMask(std::initializer_list<std::string_view> layerNames) {
     std::uint32_t bits = 0;
     for (std::string_view name : layerNames)
         if (const int layer = NameToLayer(name); layer >= 0) bits |= 1u << layer;
-    return LayerMask(bits);
+    return LayerMask{static_cast<std::int32_t>(bits)};
 }
 
 // ---- rays ----
 
-bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, LayerMask layerMask, QTI query) {
+bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, LayerFilter layerMask, QTI query) {
     return Single(RayShape(origin), direction, maxDistance, layerMask, query, nullptr);
 }
-bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, LayerMask layerMask,
+bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, LayerFilter layerMask,
                       QTI query) {
     return Single(RayShape(origin), direction, maxDistance, layerMask, query, &hit);
 }
-bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, LayerMask layerMask, QTI query) {
+bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, LayerFilter layerMask, QTI query) {
     return Single(RayShape(ray.origin), ray.direction, maxDistance, layerMask, query, &hit);
 }
 int Physics::RaycastNonAlloc(Vector3 origin, Vector3 direction, std::span<RaycastHit> results, float maxDistance,
-                             LayerMask layerMask, QTI query) {
+                             LayerFilter layerMask, QTI query) {
     return Buffered(RayShape(origin), direction, maxDistance, layerMask, query, results);
 }
-int Physics::RaycastNonAlloc(const Ray& ray, std::span<RaycastHit> results, float maxDistance, LayerMask layerMask,
+int Physics::RaycastNonAlloc(const Ray& ray, std::span<RaycastHit> results, float maxDistance, LayerFilter layerMask,
                              QTI query) {
     return Buffered(RayShape(ray.origin), ray.direction, maxDistance, layerMask, query, results);
 }
 std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
-                                            LayerMask layerMask, QTI query) {
+                                            LayerFilter layerMask, QTI query) {
     return All(RayShape(origin), direction, maxDistance, layerMask, query);
 }
-bool Physics::Linecast(Vector3 start, Vector3 end, LayerMask layerMask, QTI query) {
+bool Physics::Linecast(Vector3 start, Vector3 end, LayerFilter layerMask, QTI query) {
     const float length = Distance(start, end);
     if (length <= 0) return false;  // a zero-length line meets nothing
     return Single(RayShape(start), end - start, length, layerMask, query, nullptr);
 }
-bool Physics::Linecast(Vector3 start, Vector3 end, RaycastHit& hit, LayerMask layerMask, QTI query) {
+bool Physics::Linecast(Vector3 start, Vector3 end, RaycastHit& hit, LayerFilter layerMask, QTI query) {
     const float length = Distance(start, end);
     if (length <= 0) {
         hit.Reset();
@@ -167,67 +167,67 @@ bool Physics::Linecast(Vector3 start, Vector3 end, RaycastHit& hit, LayerMask la
 // ---- sweeps ----
 
 bool Physics::SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance,
-                         LayerMask layerMask, QTI query) {
+                         LayerFilter layerMask, QTI query) {
     return Single(SphereShape(origin, radius), direction, maxDistance, layerMask, query, &hit);
 }
 int Physics::SphereCastNonAlloc(Vector3 origin, float radius, Vector3 direction, std::span<RaycastHit> results,
-                                float maxDistance, LayerMask layerMask, QTI query) {
+                                float maxDistance, LayerFilter layerMask, QTI query) {
     return Buffered(SphereShape(origin, radius), direction, maxDistance, layerMask, query, results);
 }
 std::vector<RaycastHit> Physics::SphereCastAll(Vector3 origin, float radius, Vector3 direction, float maxDistance,
-                                               LayerMask layerMask, QTI query) {
+                                               LayerFilter layerMask, QTI query) {
     return All(SphereShape(origin, radius), direction, maxDistance, layerMask, query);
 }
 bool Physics::BoxCast(Vector3 center, Vector3 halfExtents, Vector3 direction, RaycastHit& hit,
-                      Quaternion orientation, float maxDistance, LayerMask layerMask, QTI query) {
+                      Quaternion orientation, float maxDistance, LayerFilter layerMask, QTI query) {
     return Single(BoxShape(center, halfExtents, orientation), direction, maxDistance, layerMask, query, &hit);
 }
 int Physics::BoxCastNonAlloc(Vector3 center, Vector3 halfExtents, Vector3 direction, std::span<RaycastHit> results,
-                             Quaternion orientation, float maxDistance, LayerMask layerMask, QTI query) {
+                             Quaternion orientation, float maxDistance, LayerFilter layerMask, QTI query) {
     return Buffered(BoxShape(center, halfExtents, orientation), direction, maxDistance, layerMask, query, results);
 }
 std::vector<RaycastHit> Physics::BoxCastAll(Vector3 center, Vector3 halfExtents, Vector3 direction,
-                                            Quaternion orientation, float maxDistance, LayerMask layerMask,
+                                            Quaternion orientation, float maxDistance, LayerFilter layerMask,
                                             QTI query) {
     return All(BoxShape(center, halfExtents, orientation), direction, maxDistance, layerMask, query);
 }
 bool Physics::CapsuleCast(Vector3 point1, Vector3 point2, float radius, Vector3 direction, RaycastHit& hit,
-                          float maxDistance, LayerMask layerMask, QTI query) {
+                          float maxDistance, LayerFilter layerMask, QTI query) {
     return Single(CapsuleShape(point1, point2, radius), direction, maxDistance, layerMask, query, &hit);
 }
 int Physics::CapsuleCastNonAlloc(Vector3 point1, Vector3 point2, float radius, Vector3 direction,
-                                 std::span<RaycastHit> results, float maxDistance, LayerMask layerMask, QTI query) {
+                                 std::span<RaycastHit> results, float maxDistance, LayerFilter layerMask, QTI query) {
     return Buffered(CapsuleShape(point1, point2, radius), direction, maxDistance, layerMask, query, results);
 }
 std::vector<RaycastHit> Physics::CapsuleCastAll(Vector3 point1, Vector3 point2, float radius, Vector3 direction,
-                                                float maxDistance, LayerMask layerMask, QTI query) {
+                                                float maxDistance, LayerFilter layerMask, QTI query) {
     return All(CapsuleShape(point1, point2, radius), direction, maxDistance, layerMask, query);
 }
 
 // ---- checks and overlaps ----
 
-bool Physics::CheckSphere(Vector3 center, float radius, LayerMask layerMask, QTI query) {
+bool Physics::CheckSphere(Vector3 center, float radius, LayerFilter layerMask, QTI query) {
     return Any(SphereShape(center, radius), layerMask, query);
 }
-bool Physics::CheckBox(Vector3 center, Vector3 halfExtents, Quaternion orientation, LayerMask layerMask, QTI query) {
+bool Physics::CheckBox(Vector3 center, Vector3 halfExtents, Quaternion orientation, LayerFilter layerMask, QTI query) {
     return Any(BoxShape(center, halfExtents, orientation), layerMask, query);
 }
-bool Physics::CheckCapsule(Vector3 point1, Vector3 point2, float radius, LayerMask layerMask, QTI query) {
+bool Physics::CheckCapsule(Vector3 point1, Vector3 point2, float radius, LayerFilter layerMask, QTI query) {
     return Any(CapsuleShape(point1, point2, radius), layerMask, query);
 }
-std::vector<Ref<Collider>> Physics::OverlapSphere(Vector3 center, float radius, LayerMask layerMask, QTI query) {
+std::vector<Ref<Collider>> Physics::OverlapSphere(Vector3 center, float radius, LayerFilter layerMask, QTI query) {
     return OverlapAll(SphereShape(center, radius), layerMask, query);
 }
 int Physics::OverlapSphereNonAlloc(Vector3 center, float radius, std::span<Ref<Collider>> results,
-                                   LayerMask layerMask, QTI query) {
+                                   LayerFilter layerMask, QTI query) {
     return OverlapInto(SphereShape(center, radius), layerMask, query, results);
 }
 std::vector<Ref<Collider>> Physics::OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion orientation,
-                                               LayerMask layerMask, QTI query) {
+                                               LayerFilter layerMask, QTI query) {
     return OverlapAll(BoxShape(center, halfExtents, orientation), layerMask, query);
 }
 int Physics::OverlapBoxNonAlloc(Vector3 center, Vector3 halfExtents, std::span<Ref<Collider>> results,
-                                Quaternion orientation, LayerMask layerMask, QTI query) {
+                                Quaternion orientation, LayerFilter layerMask, QTI query) {
     return OverlapInto(BoxShape(center, halfExtents, orientation), layerMask, query, results);
 }
 

@@ -13,6 +13,7 @@
 //   since; Physics::SyncTransforms() pushes transforms moved within the phase.
 #pragma once
 
+#include <initializer_list>
 #include <limits>
 #include <span>
 #include <string>
@@ -33,76 +34,78 @@ public:
 
     // ---- rays ----
     static bool Raycast(Vector3 origin, Vector3 direction, float maxDistance = kUnlimited,
-                        LayerMask layerMask = kAllLayers, QTI query = QTI::UseGlobal);
+                        LayerFilter layerMask = kAllLayers, QTI query = QTI::UseGlobal);
     static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance = kUnlimited,
-                        LayerMask layerMask = kAllLayers, QTI query = QTI::UseGlobal);
+                        LayerFilter layerMask = kAllLayers, QTI query = QTI::UseGlobal);
     static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = kUnlimited,
-                        LayerMask layerMask = kAllLayers, QTI query = QTI::UseGlobal);
+                        LayerFilter layerMask = kAllLayers, QTI query = QTI::UseGlobal);
     static int RaycastNonAlloc(Vector3 origin, Vector3 direction, std::span<RaycastHit> results,
-                               float maxDistance = kUnlimited, LayerMask layerMask = kAllLayers,
+                               float maxDistance = kUnlimited, LayerFilter layerMask = kAllLayers,
                                QTI query = QTI::UseGlobal);
     static int RaycastNonAlloc(const Ray& ray, std::span<RaycastHit> results, float maxDistance = kUnlimited,
-                               LayerMask layerMask = kAllLayers, QTI query = QTI::UseGlobal);
+                               LayerFilter layerMask = kAllLayers, QTI query = QTI::UseGlobal);
     static std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance = kUnlimited,
-                                              LayerMask layerMask = kAllLayers, QTI query = QTI::UseGlobal);
-    static bool Linecast(Vector3 start, Vector3 end, LayerMask layerMask = kAllLayers, QTI query = QTI::UseGlobal);
-    static bool Linecast(Vector3 start, Vector3 end, RaycastHit& hit, LayerMask layerMask = kAllLayers,
+                                              LayerFilter layerMask = kAllLayers, QTI query = QTI::UseGlobal);
+    static bool Linecast(Vector3 start, Vector3 end, LayerFilter layerMask = kAllLayers, QTI query = QTI::UseGlobal);
+    static bool Linecast(Vector3 start, Vector3 end, RaycastHit& hit, LayerFilter layerMask = kAllLayers,
                          QTI query = QTI::UseGlobal);
 
     // ---- sweeps ----
     static bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit,
-                           float maxDistance = kUnlimited, LayerMask layerMask = kAllLayers,
+                           float maxDistance = kUnlimited, LayerFilter layerMask = kAllLayers,
                            QTI query = QTI::UseGlobal);
     static int SphereCastNonAlloc(Vector3 origin, float radius, Vector3 direction, std::span<RaycastHit> results,
-                                  float maxDistance = kUnlimited, LayerMask layerMask = kAllLayers,
+                                  float maxDistance = kUnlimited, LayerFilter layerMask = kAllLayers,
                                   QTI query = QTI::UseGlobal);
     static std::vector<RaycastHit> SphereCastAll(Vector3 origin, float radius, Vector3 direction,
-                                                 float maxDistance = kUnlimited, LayerMask layerMask = kAllLayers,
+                                                 float maxDistance = kUnlimited, LayerFilter layerMask = kAllLayers,
                                                  QTI query = QTI::UseGlobal);
     static bool BoxCast(Vector3 center, Vector3 halfExtents, Vector3 direction, RaycastHit& hit,
                         Quaternion orientation = QuaternionIdentity(), float maxDistance = kUnlimited,
-                        LayerMask layerMask = kAllLayers, QTI query = QTI::UseGlobal);
+                        LayerFilter layerMask = kAllLayers, QTI query = QTI::UseGlobal);
     static int BoxCastNonAlloc(Vector3 center, Vector3 halfExtents, Vector3 direction,
                                std::span<RaycastHit> results, Quaternion orientation = QuaternionIdentity(),
-                               float maxDistance = kUnlimited, LayerMask layerMask = kAllLayers,
+                               float maxDistance = kUnlimited, LayerFilter layerMask = kAllLayers,
                                QTI query = QTI::UseGlobal);
     static std::vector<RaycastHit> BoxCastAll(Vector3 center, Vector3 halfExtents, Vector3 direction,
                                               Quaternion orientation = QuaternionIdentity(),
-                                              float maxDistance = kUnlimited, LayerMask layerMask = kAllLayers,
+                                              float maxDistance = kUnlimited, LayerFilter layerMask = kAllLayers,
                                               QTI query = QTI::UseGlobal);
     // point1 and point2 are the centres of the two end spheres.
     static bool CapsuleCast(Vector3 point1, Vector3 point2, float radius, Vector3 direction, RaycastHit& hit,
-                            float maxDistance = kUnlimited, LayerMask layerMask = kAllLayers,
+                            float maxDistance = kUnlimited, LayerFilter layerMask = kAllLayers,
                             QTI query = QTI::UseGlobal);
     static int CapsuleCastNonAlloc(Vector3 point1, Vector3 point2, float radius, Vector3 direction,
                                    std::span<RaycastHit> results, float maxDistance = kUnlimited,
-                                   LayerMask layerMask = kAllLayers, QTI query = QTI::UseGlobal);
+                                   LayerFilter layerMask = kAllLayers, QTI query = QTI::UseGlobal);
     static std::vector<RaycastHit> CapsuleCastAll(Vector3 point1, Vector3 point2, float radius, Vector3 direction,
-                                                  float maxDistance = kUnlimited, LayerMask layerMask = kAllLayers,
+                                                  float maxDistance = kUnlimited, LayerFilter layerMask = kAllLayers,
                                                   QTI query = QTI::UseGlobal);
 
     // ---- checks and overlaps (ordered by collider instance id; unused slots reset) ----
-    static bool CheckSphere(Vector3 center, float radius, LayerMask layerMask = kAllLayers,
+    static bool CheckSphere(Vector3 center, float radius, LayerFilter layerMask = kAllLayers,
                             QTI query = QTI::UseGlobal);
     static bool CheckBox(Vector3 center, Vector3 halfExtents, Quaternion orientation = QuaternionIdentity(),
-                         LayerMask layerMask = kAllLayers, QTI query = QTI::UseGlobal);
-    static bool CheckCapsule(Vector3 point1, Vector3 point2, float radius, LayerMask layerMask = kAllLayers,
+                         LayerFilter layerMask = kAllLayers, QTI query = QTI::UseGlobal);
+    static bool CheckCapsule(Vector3 point1, Vector3 point2, float radius, LayerFilter layerMask = kAllLayers,
                              QTI query = QTI::UseGlobal);
-    static std::vector<Ref<Collider>> OverlapSphere(Vector3 center, float radius, LayerMask layerMask = kAllLayers,
+    static std::vector<Ref<Collider>> OverlapSphere(Vector3 center, float radius, LayerFilter layerMask = kAllLayers,
                                                     QTI query = QTI::UseGlobal);
     static int OverlapSphereNonAlloc(Vector3 center, float radius, std::span<Ref<Collider>> results,
-                                     LayerMask layerMask = kAllLayers, QTI query = QTI::UseGlobal);
+                                     LayerFilter layerMask = kAllLayers, QTI query = QTI::UseGlobal);
     static std::vector<Ref<Collider>> OverlapBox(Vector3 center, Vector3 halfExtents,
                                                  Quaternion orientation = QuaternionIdentity(),
-                                                 LayerMask layerMask = kAllLayers, QTI query = QTI::UseGlobal);
+                                                 LayerFilter layerMask = kAllLayers, QTI query = QTI::UseGlobal);
     static int OverlapBoxNonAlloc(Vector3 center, Vector3 halfExtents, std::span<Ref<Collider>> results,
-                                  Quaternion orientation = QuaternionIdentity(), LayerMask layerMask = kAllLayers,
+                                  Quaternion orientation = QuaternionIdentity(), LayerFilter layerMask = kAllLayers,
                                   QTI query = QTI::UseGlobal);
 
     // ---- layers and settings ----
-    static int NameToLayer(std::string_view name) { return LayerMask::NameToLayer(name); }
-    static std::string LayerToName(int layer) { return LayerMask::LayerToName(layer); }
-    static LayerMask GetMask(std::initializer_list<std::string_view> names) { return LayerMask::GetMask(names); }
+    // Layer index by project name, -1 when no layer has that name.
+    static int NameToLayer(std::string_view name);
+    static std::string LayerToName(int layer);
+    // Names that name no layer add nothing.
+    static LayerMask GetMask(std::initializer_list<std::string_view> layerNames);
     static void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
     static bool GetIgnoreLayerCollision(int layer1, int layer2);
     static bool queriesHitTriggers();

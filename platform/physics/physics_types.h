@@ -10,6 +10,7 @@
 
 #include "platform/core/ref.h"
 #include "platform/math/math_types.h"
+#include "platform/reflect/field_types.h"
 
 namespace Korvane::Platform {
 
@@ -38,19 +39,12 @@ enum RigidbodyConstraints : std::uint32_t {
 
 enum class CollisionDetectionMode { Discrete, Continuous, ContinuousDynamic, ContinuousSpeculative };
 
-// A set of the 32 layers; converts to and from its bits so masks read either way.
-struct LayerMask {
-    std::uint32_t value = 0;
-
-    constexpr LayerMask() = default;
-    constexpr LayerMask(std::uint32_t bits) : value(bits) {}  // NOLINT(google-explicit-constructor)
-    constexpr operator std::uint32_t() const { return value; }  // NOLINT(google-explicit-constructor)
-
-    // Layer index by project name, -1 when no layer has that name.
-    static int NameToLayer(std::string_view name);
-    static std::string LayerToName(int layer);
-    // Names that name no layer add nothing.
-    static LayerMask GetMask(std::initializer_list<std::string_view> layerNames);
+// What a query's layer mask accepts: raw bits (1 << layer) or a designer LayerMask field.
+struct LayerFilter {
+    std::uint32_t bits = ~0u;
+    constexpr LayerFilter(std::uint32_t maskBits) : bits(maskBits) {}  // NOLINT(google-explicit-constructor)
+    constexpr LayerFilter(int maskBits) : bits(static_cast<std::uint32_t>(maskBits)) {}  // NOLINT
+    constexpr LayerFilter(LayerMask mask) : bits(static_cast<std::uint32_t>(mask.value)) {}  // NOLINT
 };
 
 inline constexpr std::uint32_t kAllLayers = ~0u;

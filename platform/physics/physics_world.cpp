@@ -141,7 +141,7 @@ void PhysicsWorld::ReadSettings() {
     if (auto pairs = physics.find("ignoreLayerPairs"); pairs != physics.end() && pairs->is_array()) {
         auto layerOf = [](const nlohmann::json& v) {
             if (v.is_number_integer()) return v.get<int>();
-            if (v.is_string()) return LayerMask::NameToLayer(v.get<std::string>());
+            if (v.is_string()) return Engine::Current().Settings().NameToLayer(v.get<std::string>());
             return -1;
         };
         for (const auto& pair : *pairs) {

@@ -7,6 +7,7 @@
 #include "platform/core/component.h"
 #include "platform/math/math_types.h"
 #include "platform/physics/physics_types.h"
+#include "platform/reflect/type_builder.h"
 
 namespace Korvane::Platform {
 
@@ -26,6 +27,17 @@ public:
     float maxAngularVelocity = 7.f;  // radians per second, clamped after each step
     std::uint32_t constraints = RigidbodyConstraints::None;
     CollisionDetectionMode collisionDetectionMode = CollisionDetectionMode::Discrete;
+
+    static void Reflect(TypeBuilder<Rigidbody>& type) {
+        type.Field("mass", &Rigidbody::mass)
+            .Field("useGravity", &Rigidbody::useGravity)
+            .Field("drag", &Rigidbody::drag)
+            .Field("angularDrag", &Rigidbody::angularDrag)
+            .Field("maxAngularVelocity", &Rigidbody::maxAngularVelocity)
+            .Field("constraints", &Rigidbody::constraints)
+            .Field("collisionDetectionMode", &Rigidbody::collisionDetectionMode)
+            .Property("isKinematic", &Rigidbody::isKinematic, &Rigidbody::SetIsKinematic);
+    }
 
     bool isKinematic() const { return _isKinematic; }
     void SetIsKinematic(bool kinematic);

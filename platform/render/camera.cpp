@@ -8,6 +8,8 @@
 
 namespace Korvane::Platform {
 
+KORVANE_REGISTER_COMPONENT(Camera, Behaviour);
+
 Signal<Camera&> Camera::onBeginRender;
 Signal<Camera&> Camera::onEndRender;
 

@@ -11,6 +11,7 @@
 #include "platform/core/ref.h"
 #include "platform/core/signal.h"
 #include "platform/math/math_types.h"
+#include "platform/reflect/type_builder.h"
 
 namespace Korvane::Platform {
 
@@ -22,6 +23,14 @@ public:
     bool orthographic = false;
     float orthographicSize = 5.f;     // half the view's height in world units
     Rect rect{0.f, 0.f, 1.f, 1.f};    // the viewport, as fractions of the screen
+
+    static void Reflect(TypeBuilder<Camera>& type) {
+        type.Field("fieldOfView", &Camera::fieldOfView)
+            .Field("nearClipPlane", &Camera::nearClipPlane)
+            .Field("farClipPlane", &Camera::farClipPlane)
+            .Field("orthographic", &Camera::orthographic)
+            .Field("orthographicSize", &Camera::orthographicSize);
+    }
 
     // The first enabled camera, in enable order, whose object has the engine tag "MainCamera".
     static Ref<Camera> main();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/reflect/type_info.h"
 #include "tests/support/engine_test.h"
 
 namespace Korvane::Platform {
@@ -211,16 +213,17 @@ INSTANTIATE_TEST_SUITE_P(Table, QueryTriggerTest,
 
 TEST_F(PhysicsTest, QueriesFilterByTheObjectLayer) {
     BoxCollider& water = Box("Water", {0, 0, 5});
-    water.sceneObject().SetLayer(LayerMask::NameToLayer("Water"));
+    water.sceneObject().SetLayer(Physics::NameToLayer("Water"));
     Box("Plain", {0, 0, 8});
     RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, kInf, LayerMask::GetMask({"Water"})));
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, kInf, Physics::GetMask({"Water"})));
     EXPECT_EQ(NameOf(hit), "Water");
-    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, kInf, LayerMask::GetMask({"Default"})));
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, kInf, Physics::GetMask({"Default"})));
     EXPECT_EQ(NameOf(hit), "Plain");
     EXPECT_FALSE(
-        Physics::CheckBox({0, 0, 5}, Vector3(0.2f), QuaternionIdentity(), LayerMask::GetMask({"UI"})));
-    EXPECT_EQ(LayerMask::GetMask({"Default", "Water", "no such layer"}).value, (1u << 0) | (1u << 4));
+        Physics::CheckBox({0, 0, 5}, Vector3(0.2f), QuaternionIdentity(), Physics::GetMask({"UI"})));
+    EXPECT_EQ(Physics::GetMask({"Default", "Water", "no such layer"}).value, (1 << 0) | (1 << 4));
+    EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, kInf, 1 << 4));  // raw bits work as well
 }
 
 class LayerMatrixTest : public PhysicsTest {
@@ -419,6 +422,31 @@ TEST_F(PhysicsTest, ConstraintsFreezeAxesAndTransformWritesTeleportBodies) {
     body.transform().SetPosition({0, 50, 0});
     Step(1, 0.02f);
     EXPECT_NEAR(body.transform().position().y, 50.1f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace Korvane::Platform
+
+namespace Korvane::Platform {
+namespace {
+
+TEST(PhysicsTypes, ContentNamesAndDesignerFieldsAreRegistered) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
+        {"BoxCollider", {"size"}},
+        {"SphereCollider", {"radius"}},
+        {"CapsuleCollider", {"radius", "height", "direction"}},
+        {"Collider", {"isTrigger", "center"}},
+        {"Rigidbody", {"mass", "useGravity", "isKinematic", "drag", "constraints", "collisionDetectionMode"}},
+    };
+    for (const auto& [typeName, fields] : expected) {
+        const TypeInfo* type = TypeRegistry::Find(typeName);
+        ASSERT_NE(type, nullptr) << typeName;
+        for (const std::string& field : fields)
+            EXPECT_TRUE(std::any_of(type->fields.begin(), type->fields.end(),
+                                    [&](const FieldDesc& f) { return f.name == field; }))
+                << typeName << "." << field;
+    }
+    EXPECT_TRUE(TypeRegistry::Find("MeshCollider")->IsA("Collider"));
 }
 
 }  // namespace
