@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <asio/connect.hpp>
 #include <asio/ip/address.hpp>
@@ -40,8 +41,8 @@ std::string Printable(std::string_view text) {
 // One exchange, touched on the worker thread only. Each handler holds it, so it lives until the last one ran
 // or the context destroyed them.
 struct Exchange : std::enable_shared_from_this<Exchange> {
-    Exchange(asio::io_context& context, const NetworkWorker& owner) :
-        worker(owner), resolver(context), socket(context), deadline(context) {}
+    Exchange(asio::io_context& context, const NetworkWorker& owner)
+        : worker(owner), resolver(context), socket(context), deadline(context) {}
 
     // The worker outlives every exchange: they are destroyed on its thread or with its context.
     const NetworkWorker& worker;
@@ -126,8 +127,9 @@ struct Exchange : std::enable_shared_from_this<Exchange> {
             DaytimeReplyCallback callback = std::move(it->second);
             owner->callbacks.erase(it);
             if (!reply)
-                Debug::LogError(fmt::format("[DaytimeClient]: Time server query failed | server = {}:{}, error = {}",
-                                            host, port, error));
+                Debug::LogError(
+                    fmt::format("[DaytimeClient]: Time server query failed | server = {}:{}, error = {}",
+                                host, port, error));
             callback(std::move(reply), std::move(error));
         });
     }
@@ -143,10 +145,10 @@ struct Exchange : std::enable_shared_from_this<Exchange> {
 
 }  // namespace
 
-DaytimeClient::DaytimeClient() :
-    _worker(Engine::Current().Subsystem<NetworkWorker>()),
-    _pending(std::make_shared<Pending>()),
-    _exchanges(std::make_shared<Exchanges>()) {
+DaytimeClient::DaytimeClient()
+    : _worker(Engine::Current().Subsystem<NetworkWorker>()),
+      _pending(std::make_shared<Pending>()),
+      _exchanges(std::make_shared<Exchanges>()) {
     _worker.AddCancelHook([exchanges = _exchanges] {
         for (auto& [id, exchange] : exchanges->live) {
             exchange->finished = true;
@@ -157,7 +159,9 @@ DaytimeClient::DaytimeClient() :
 }
 
 // The worker's handlers reach this client's state: the thread must be gone before that state is.
-DaytimeClient::~DaytimeClient() { _worker.OnShutdown(); }
+DaytimeClient::~DaytimeClient() {
+    _worker.OnShutdown();
+}
 
 NetRequestId DaytimeClient::Query(std::string host, std::uint16_t port, std::chrono::milliseconds timeout,
                                   DaytimeReplyCallback callback) {
@@ -165,6 +169,8 @@ NetRequestId DaytimeClient::Query(std::string host, std::uint16_t port, std::chr
     const NetRequestId id = _nextId++;
     _pending->callbacks.emplace(id, std::move(callback));
     if (timeout <= std::chrono::milliseconds::zero()) timeout = kDefaultTimeout;
+    timeout = std::min<std::chrono::milliseconds>(timeout,
+                                                  std::chrono::hours(24));  // now + timeout must not overflow
     _worker.Post([worker = &_worker, exchanges = _exchanges, pending = std::weak_ptr(_pending), id,
                   host = std::move(host), port, timeout] {
         auto exchange = std::make_shared<Exchange>(worker->Context(), *worker);
@@ -184,18 +190,19 @@ NetRequestId DaytimeClient::QueryTime(std::string host, std::uint16_t port, std:
                                       DaytimeTimeCallback callback) {
     if (!callback) return 0;
     const std::string server = fmt::format("{}:{}", host, port);
-    return Query(std::move(host), port, timeout,
-                 [server, callback = std::move(callback)](std::optional<std::string> reply, std::string error) {
-                     if (!reply) return callback(std::nullopt, std::move(error));
-                     const std::optional<std::int64_t> seconds = ParseDaytimeReply(*reply);
-                     if (!seconds) {
-                         Debug::LogError(fmt::format(
-                             "[DaytimeClient]: Time server reply does not match the format | server = {}, reply = {}",
-                             server, Printable(*reply)));
-                         return callback(std::nullopt, "reply does not match the format");
-                     }
-                     callback(seconds, "");
-                 });
+    return Query(
+        std::move(host), port, timeout,
+        [server, callback = std::move(callback)](std::optional<std::string> reply, std::string error) {
+            if (!reply) return callback(std::nullopt, std::move(error));
+            const std::optional<std::int64_t> seconds = ParseDaytimeReply(*reply);
+            if (!seconds) {
+                Debug::LogError(fmt::format(
+                    "[DaytimeClient]: Time server reply does not match the format | server = {}, reply = {}",
+                    server, Printable(*reply)));
+                return callback(std::nullopt, "reply does not match the format");
+            }
+            callback(seconds, "");
+        });
 }
 
 void DaytimeClient::Cancel(NetRequestId id) {
@@ -210,8 +217,12 @@ void DaytimeClient::Cancel(NetRequestId id) {
     });
 }
 
-std::size_t DaytimeClient::InFlight() const { return _pending->callbacks.size(); }
+std::size_t DaytimeClient::InFlight() const {
+    return _pending->callbacks.size();
+}
 
-void DaytimeClient::OnShutdown() { _pending->callbacks.clear(); }
+void DaytimeClient::OnShutdown() {
+    _pending->callbacks.clear();
+}
 
 }  // namespace Korvane::Platform

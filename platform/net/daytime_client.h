@@ -1,5 +1,6 @@
 // One Daytime exchange (TCP, the server speaks first and closes): connect, read until the server closes,
-// hand the text to the main thread. Every exchange has a deadline and a size cap, and is cancelled at shutdown.
+// hand the text to the main thread. Every exchange has a deadline and a size cap, and is cancelled at
+// shutdown.
 #pragma once
 
 #include <chrono>
@@ -51,9 +52,10 @@ public:
     struct Exchanges;
 
 private:
-    NetworkWorker& _worker;  // created before this subsystem, so it is destroyed after it
-    std::shared_ptr<Pending> _pending;      // main thread only
-    std::shared_ptr<Exchanges> _exchanges;  // worker thread only (shared so the worker's handlers can reach it)
+    NetworkWorker& _worker;             // created before this subsystem, so it is destroyed after it
+    std::shared_ptr<Pending> _pending;  // main thread only
+    std::shared_ptr<Exchanges>
+        _exchanges;  // worker thread only (shared so the worker's handlers can reach it)
     NetRequestId _nextId = 1;
 };
 

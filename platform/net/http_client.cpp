@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
@@ -57,8 +58,8 @@ struct HttpClient::Pending {
 
 // Touched on the worker thread only (and destroyed after the worker joined, or on it).
 struct HttpClient::Transfers {
-    Transfers(asio::io_context& context, const NetworkWorker& owner, std::weak_ptr<Pending> main) :
-        worker(owner), pending(std::move(main)), multi(curl_multi_init()), timer(context) {}
+    Transfers(asio::io_context& context, const NetworkWorker& owner, std::weak_ptr<Pending> main)
+        : worker(owner), pending(std::move(main)), multi(curl_multi_init()), timer(context) {}
     ~Transfers() {
         CancelAll();
         if (multi != nullptr) curl_multi_cleanup(multi);
@@ -73,7 +74,8 @@ struct HttpClient::Transfers {
     bool ticking = false;
     std::unordered_map<NetRequestId, std::unique_ptr<Transfer>> live;
 
-    void Add(const std::shared_ptr<Transfers>& self, NetRequestId id, const std::string& url, long timeoutMs) {
+    void Add(const std::shared_ptr<Transfers>& self, NetRequestId id, const std::string& url,
+             long timeoutMs) {
         auto transfer = std::make_unique<Transfer>();
         transfer->id = id;
         transfer->easy = curl_easy_init();
@@ -195,8 +197,8 @@ struct HttpClient::Transfers {
     }
 };
 
-HttpClient::HttpClient() :
-    _worker(Engine::Current().Subsystem<NetworkWorker>()), _pending(std::make_shared<Pending>()) {
+HttpClient::HttpClient()
+    : _worker(Engine::Current().Subsystem<NetworkWorker>()), _pending(std::make_shared<Pending>()) {
     InitCurlOnce();
     _transfers = std::make_shared<Transfers>(_worker.Context(), _worker, _pending);
     _worker.AddCancelHook([transfers = std::weak_ptr(_transfers)] {
@@ -205,7 +207,9 @@ HttpClient::HttpClient() :
 }
 
 // The worker's handlers reach this client's state: the thread must be gone before that state is.
-HttpClient::~HttpClient() { _worker.OnShutdown(); }
+HttpClient::~HttpClient() {
+    _worker.OnShutdown();
+}
 
 NetRequestId HttpClient::Get(std::string url, float timeoutSeconds, HttpCallback callback) {
     if (!_worker.IsRunning() || !callback) return 0;
@@ -227,8 +231,12 @@ void HttpClient::Cancel(NetRequestId id) {
     });
 }
 
-std::size_t HttpClient::InFlight() const { return _pending->callbacks.size(); }
+std::size_t HttpClient::InFlight() const {
+    return _pending->callbacks.size();
+}
 
-void HttpClient::OnShutdown() { _pending->callbacks.clear(); }
+void HttpClient::OnShutdown() {
+    _pending->callbacks.clear();
+}
 
 }  // namespace Korvane::Platform

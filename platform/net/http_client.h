@@ -14,9 +14,9 @@
 namespace Korvane::Platform {
 
 struct HttpResponse {
-    int status = 0;            // the HTTP status; 0 when no response arrived
-    std::string body;          // at most HttpClient::kMaxBodyBytes
-    std::string error;         // empty when ok
+    int status = 0;             // the HTTP status; 0 when no response arrived
+    std::string body;           // at most HttpClient::kMaxBodyBytes
+    std::string error;          // empty when ok
     bool networkError = false;  // no complete response: resolve, connect, TLS, time-out, body over the cap
     bool httpError = false;     // a response with status 400 or more
     bool ok = false;            // no network error, no HTTP error, no error text
@@ -50,9 +50,10 @@ public:
     struct Transfers;
 
 private:
-    NetworkWorker& _worker;  // created before this subsystem, so it is destroyed after it
-    std::shared_ptr<Pending> _pending;      // main thread only
-    std::shared_ptr<Transfers> _transfers;  // worker thread only (shared so the worker's handlers can reach it)
+    NetworkWorker& _worker;             // created before this subsystem, so it is destroyed after it
+    std::shared_ptr<Pending> _pending;  // main thread only
+    std::shared_ptr<Transfers>
+        _transfers;  // worker thread only (shared so the worker's handlers can reach it)
     NetRequestId _nextId = 1;
 };
 

@@ -18,8 +18,9 @@ const nlohmann::json* Section(const ProjectSettings& settings, std::string_view 
 }
 
 void WarnField(std::string_view field, const nlohmann::json& value) {
-    Debug::LogWarning(fmt::format("[NetSettings]: Ignored a setting of the wrong type or range | field = {}, value = {}",
-                                  field, value.dump()));
+    Debug::LogWarning(
+        fmt::format("[NetSettings]: Ignored a setting of the wrong type or range | field = {}, value = {}",
+                    field, value.dump()));
 }
 
 }  // namespace

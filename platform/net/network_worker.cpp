@@ -21,7 +21,9 @@ NetworkWorker::NetworkWorker()
     _thread = std::thread([this] { Run(); });
 }
 
-NetworkWorker::~NetworkWorker() { Stop(); }
+NetworkWorker::~NetworkWorker() {
+    Stop();
+}
 
 void NetworkWorker::Run() {
     // A handler's exception leaves run(); running again resumes the remaining work, so one bad completion
@@ -59,7 +61,8 @@ void NetworkWorker::Stop() {
     if (_stopped.exchange(true)) return;
     _lifetime.reset();
     // The hooks run on the worker, where the operations live; the context stops right after, so nothing
-    // that the cancellation wakes up runs (its handlers are destroyed with the context, closing what they hold).
+    // that the cancellation wakes up runs (its handlers are destroyed with the context, closing what they
+    // hold).
     asio::post(_context, [this, hooks = std::move(_cancelHooks)] {
         for (const auto& hook : hooks) Engine::Guard("NetworkWorker.Cancel", hook);
         _context.stop();

@@ -33,8 +33,9 @@ public:
     // logged, never let out of the thread.
     void Post(std::function<void()> work);
 
-    // Worker thread: hands work to the main thread (next frame's hand-over). Work that reaches the main thread
-    // after the worker shut down is dropped, so an answer can never outlive the engine that asked for it.
+    // Worker thread: hands work to the main thread (next frame's hand-over). Work that reaches the main
+    // thread after the worker shut down is dropped, so an answer can never outlive the engine that asked for
+    // it.
     void DeliverToMain(std::function<void()> work) const;
 
     // Main thread, before shutdown: work the worker runs at shutdown to cancel a client's operations.

@@ -17,13 +17,15 @@ namespace Korvane::Testing {
 class LoopbackServer {
 public:
     enum class Mode {
-        Speak,         // writes the reply as soon as it accepts, then closes (Daytime)
-        Answer,        // reads a request up to the blank line, writes the reply, then closes (HTTP)
-        NeverAnswer,   // accepts and keeps the connection open without a byte
+        Speak,        // writes the reply as soon as it accepts, then closes (Daytime)
+        Answer,       // reads a request up to the blank line, writes the reply, then closes (HTTP)
+        NeverAnswer,  // accepts and keeps the connection open without a byte
     };
 
-    LoopbackServer(Mode mode, std::string reply = {}) :
-        _mode(mode), _reply(std::move(reply)), _acceptor(_context, {asio::ip::make_address("127.0.0.1"), 0}) {
+    LoopbackServer(Mode mode, std::string reply = {})
+        : _mode(mode),
+          _reply(std::move(reply)),
+          _acceptor(_context, {asio::ip::make_address("127.0.0.1"), 0}) {
         Accept();
         _thread = std::thread([this] { _context.run(); });
     }
@@ -80,13 +82,14 @@ private:
     }
 
     void Drain(const std::shared_ptr<Socket>& socket, const std::shared_ptr<std::array<char, 512>>& sink) {
-        socket->async_read_some(asio::buffer(*sink), [this, socket, sink](const std::error_code& ec, std::size_t) {
-            if (ec) {
-                ++_closedByClient;
-                return;
-            }
-            Drain(socket, sink);
-        });
+        socket->async_read_some(asio::buffer(*sink),
+                                [this, socket, sink](const std::error_code& ec, std::size_t) {
+                                    if (ec) {
+                                        ++_closedByClient;
+                                        return;
+                                    }
+                                    Drain(socket, sink);
+                                });
     }
 
     void Reply(const std::shared_ptr<Socket>& socket) {

@@ -30,8 +30,7 @@ TEST_F(NetworkWorkerTest, WorkRunsOffTheMainThreadAndAnExceptionIsLoggedNotFatal
     });
     ASSERT_TRUE(PumpUntil([&] { return delivered; }));
     EXPECT_TRUE(offMain.load());
-    EXPECT_TRUE(log->Contains("[Engine]: Exception in NetworkWorker.Post | error = boom") ||
-                log->ContainsSubstring("boom"));
+    EXPECT_TRUE(log->Contains("[Engine]: Exception in NetworkWorker.Post | error = boom"));
     EXPECT_EQ(log->Count(LogType::Exception), 1);
 }
 
