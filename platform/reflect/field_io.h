@@ -105,7 +105,15 @@ bool ReadRef(const Json& value, Ref<T>& out, LoadContext& context) {
         out = Ref<T>{};
         return true;
     }
-    Object* narrowed = NarrowReference(target, [](const Object& o) { return dynamic_cast<const T*>(&o) != nullptr; });
+    Object* narrowed = NarrowReference(target, [](const Object& o) {
+        // Every object is an Object: asking dynamic_cast would compare a reference's address with null.
+        if constexpr (std::is_same_v<T, Object>) {
+            (void)o;
+            return true;
+        } else {
+            return dynamic_cast<const T*>(&o) != nullptr;
+        }
+    });
     if (narrowed == nullptr) {
         context.Error(DescribeJson(value) + " is not a " + TypeNameOf<T>());
         return false;
