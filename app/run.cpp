@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "platform/content/content.h"
+#include "platform/input/input_script.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/log/debug.h"
@@ -44,6 +45,12 @@ int Run(const RunOptions& options) {
             return 1;
         }
     }
+    if (!options.ads.empty()) {
+        // A scripted network instead of the configured one: testers walk the rewarded paths by hand.
+        auto& ads = config.settings.raw["services"]["ads"];
+        ads["network"] = "fake";
+        ads["fakeOutcome"] = options.ads;
+    }
     Engine& engine = Engine::Create(std::move(config));
     if (haveContent && !Content::Mount(options.contentDir)) {
         for (const ContentIssue& issue : Content::Issues())
@@ -52,6 +59,16 @@ int Run(const RunOptions& options) {
         Engine::Shutdown();
         Trace::Close();
         return 1;
+    }
+
+    if (!options.inputFile.empty()) {
+        std::string error;
+        if (!InputScript::LoadFile(options.inputFile, error)) {
+            std::cerr << error << std::endl;
+            Engine::Shutdown();
+            Trace::Close();
+            return 2;
+        }
     }
 
     // One readable line per scene load, and the same in the trace.

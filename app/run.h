@@ -14,6 +14,7 @@ struct RunOptions {
     std::filesystem::path contentDir;
     std::filesystem::path traceFile;
     std::filesystem::path inputFile;
+    std::string ads;  // the fake ad network's outcome: watched, skipped or none; empty keeps the settings
     float frameSeconds = 1.f / 60;
     bool quiet = false;
 };

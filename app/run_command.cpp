@@ -10,7 +10,7 @@ void AddRunCommand(CLI::App& app, VerbAction& action) {
     struct Args {
         int frames = 0;
         double seconds = 0;
-        std::string saveDir, contentDir, traceFile, inputFile;
+        std::string saveDir, contentDir, traceFile, inputFile, ads;
         bool quiet = false;
     };
     auto args = std::make_shared<Args>();
@@ -23,6 +23,8 @@ void AddRunCommand(CLI::App& app, VerbAction& action) {
     cmd->add_option("--content", args->contentDir, "Content folder (default: ./content)");
     cmd->add_option("--trace", args->traceFile, "Write the run as JSON lines to this file");
     cmd->add_option("--input", args->inputFile, "Scripted input, JSON lines");
+    cmd->add_option("--ads", args->ads, "Answer every advertisement with this outcome")
+        ->check(CLI::IsMember({"watched", "skipped", "none"}));
     cmd->add_flag("--quiet", args->quiet, "No engine log on the console");
     cmd->callback([&action, args, frames, seconds] {
         action = [args, framesSet = static_cast<bool>(*frames), secondsSet = static_cast<bool>(*seconds)] {
@@ -34,6 +36,7 @@ void AddRunCommand(CLI::App& app, VerbAction& action) {
             run.traceFile = args->traceFile;
             run.inputFile = args->inputFile;
             run.quiet = args->quiet;
+            run.ads = args->ads;
             return Run(run);
         };
     });
