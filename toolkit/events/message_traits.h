@@ -9,7 +9,9 @@
 #include "platform/assets/sprite.h"
 #include "platform/core/value.h"
 #include "platform/math/math_types.h"
+#include "toolkit/data_assets/audio_element.h"
 #include "toolkit/data_assets/shared_enums.h"
+#include "toolkit/data_assets/variables.h"
 #include "toolkit/events/event_controller.h"
 
 namespace Korvane::Scripts::HelpfulScripts::EventSystem {
@@ -37,6 +39,11 @@ KORVANE_MESSAGE_ARGS(RevivePlayer);
 KORVANE_MESSAGE_ARGS(NextEquipment);
 KORVANE_MESSAGE_ARGS(SetPlayerHealthAttribute, float, float);
 KORVANE_MESSAGE_ARGS(SetPlayerShieldAttribute, float, float);
+KORVANE_MESSAGE_ARGS(SetPopupInQueueByVariable, DataAssets::VariablePopupNames*);
+KORVANE_MESSAGE_ARGS(ClosePopupByVariable, DataAssets::VariablePopupNames*);
+KORVANE_MESSAGE_ARGS(ShowPopupByVariable, DataAssets::VariablePopupNames*);
+KORVANE_MESSAGE_ARGS(ShowPopupByVariableInstantly, DataAssets::VariablePopupNames*);
+KORVANE_MESSAGE_ARGS(PlaySoundEffect, Scripts::DataAssets::AudioElement*);
 KORVANE_MESSAGE_ARGS(AddSoftCurrency, int);
 KORVANE_MESSAGE_ARGS(AddHardCurrency, int);
 KORVANE_MESSAGE_ARGS(LevelCompleted);
