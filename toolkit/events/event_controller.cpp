@@ -48,7 +48,7 @@ Table& Events() {
 }
 
 [[maybe_unused]] const bool kResetRegistered = [] {
-    Platform::Engine::AddResetHook([] { Events().Clear(); });
+    Platform::Engine::AddResetHook([] { EventController::RemoveAll(); });
     return true;
 }();
 
@@ -122,7 +122,7 @@ void EventController::Add(EventMessage message, Handler handler, std::vector<con
         auto chain = std::make_shared<Chain>();
         chain->signature = std::move(signature);
         chain->handlers.push_back(std::move(handler));
-        *slot = std::move(chain);
+        Replace(*slot, std::move(chain));
         return;
     }
     const Chain& current = **slot;
@@ -140,7 +140,7 @@ void EventController::Add(EventMessage message, Handler handler, std::vector<con
     }
     auto next = std::make_shared<Chain>(current);
     next->handlers.push_back(std::move(handler));
-    *slot = std::move(next);
+    Replace(*slot, std::move(next));
 }
 
 void EventController::Remove(EventMessage message, const Handler& handler,
@@ -165,6 +165,7 @@ void EventController::RemoveListener(EventMessage message, const Platform::Handl
                                  [&](const Handler& h) { return h.key == key; });
     if (it == current.handlers.end()) return;
     if (current.handlers.size() == 1) {
+        Replace(*slot, nullptr);
         Events().Erase(message);
         return;
     }
@@ -173,10 +174,23 @@ void EventController::RemoveListener(EventMessage message, const Platform::Handl
     next->handlers.reserve(current.handlers.size() - 1);
     for (auto h = current.handlers.begin(); h != current.handlers.end(); ++h)
         if (h != it) next->handlers.push_back(*h);
-    *slot = std::move(next);
+    Replace(*slot, std::move(next));
 }
 
-void EventController::RemoveAll() { Events().Clear(); }
+void EventController::Replace(std::shared_ptr<const Chain>& slot, std::shared_ptr<const Chain> next) {
+    if (s_raiseDepth > 0 && slot) s_retired.push_back(std::move(slot));
+    slot = std::move(next);
+}
+
+void EventController::RemoveAll() {
+    Table& table = Events();
+    if (s_raiseDepth > 0) {
+        for (ChainPtr& c : table.flat)
+            if (c) s_retired.push_back(std::move(c));
+        for (auto& [n, c] : table.overflow) s_retired.push_back(std::move(c));
+    }
+    table.Clear();
+}
 
 void EventController::LogInvokeMismatch(EventMessage message, const Chain& chain,
                                         std::span<const BusType* const> raised) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,7 +40,12 @@ public:
         Platform::HandlerKey key;
         Platform::Ref<Platform::Object> owner;  // empty for closures, which are always called
         std::string methodName;
-        std::function<void(const BusArg*)> call;
+        // A member binding calls through a plain thunk that reads its method back out of the key; closures
+        // keep their function here.
+        void (*invoke)(const Handler&, const BusArg*) = nullptr;
+        std::function<void(const BusArg*)> closure;
+
+        void Call(const BusArg* args) const { invoke(*this, args); }
     };
     struct Chain {
         std::vector<const BusType*> signature;
@@ -126,11 +132,16 @@ private:
         handler.key = Platform::HandlerKey::Member(*owner, method);
         handler.owner = ref;
         handler.methodName = methodName.empty() ? Platform::TypeNameOf<T>() + ".handler" : std::string(methodName);
-        handler.call = [ref, method](const BusArg* args) {
-            if (auto* self = static_cast<T*>(ref.Get())) CallMember<T, M, P...>(*self, method, args,
-                                                                                 std::index_sequence_for<P...>{});
-        };
+        handler.invoke = &MemberThunk<T, M, P...>;
         return handler;
+    }
+    template <class T, class M, class... P>
+    static void MemberThunk(const Handler& handler, const BusArg* args) {
+        auto* self = static_cast<T*>(handler.owner.Get());
+        if (self == nullptr) return;  // destroyed: skipped
+        M method;
+        std::memcpy(&method, handler.key.method.data(), sizeof(M));
+        CallMember<T, M, P...>(*self, method, args, std::index_sequence_for<P...>{});
     }
     template <class T, class B, class R, class... P>
     static std::pair<Handler, std::vector<const BusType*>> MakeMember(T* owner, R (B::*method)(P...),
@@ -154,8 +165,12 @@ private:
         handler.key = Platform::HandlerKey::Closure();
         handler.owner = owner;
         handler.methodName = "closure";
-        handler.call = [function = std::move(function)](const BusArg* args) {
+        handler.closure = [function = std::move(function)](const BusArg* args) {
             CallClosure<P...>(function, args, std::index_sequence_for<P...>{});
+        };
+        handler.invoke = [](const Handler& self, const BusArg* args) {
+            if (!self.owner.IsEmpty() && !self.owner) return;
+            self.closure(args);
         };
         return handler;
     }
@@ -204,19 +219,41 @@ private:
     static void InvokeCanonical(EventMessage message, const C&... args) {
         const std::shared_ptr<const Chain>* entry = Find(message);
         if (entry == nullptr) return;
-        const std::shared_ptr<const Chain> chain = *entry;  // the chain this raise calls, whatever changes
+        // The chain this raise calls, whatever its handlers change: a chain replaced while any raise runs
+        // is retired, not freed, until the outermost raise ends.
+        const Chain* chain = entry->get();
         static const std::array<const BusType*, sizeof...(C)> kRaised{BusTypeOf<C>()...};
-        if (!Accepts(chain->signature, kRaised)) {
+        if (!SameTypes(chain->signature, kRaised) && !Accepts(chain->signature, kRaised)) {
             LogInvokeMismatch(message, *chain, kRaised);
             return;
         }
         const std::array<BusArg, sizeof...(C)> argv{MakeBusArg<C>(args)...};
-        for (const Handler& handler : chain->handlers) {
-            // A target destroyed meanwhile (removed during this raise, or dead) is not called.
-            if (!handler.owner.IsEmpty() && !handler.owner) continue;
-            handler.call(argv.data());
-        }
+        RaiseScope scope;
+        // A handler whose target was destroyed meanwhile (removed during this raise, or dead) does nothing.
+        for (const Handler& handler : chain->handlers) handler.Call(argv.data());
     }
+
+    // The common case, checked inline: the raise declares exactly the chain's types.
+    template <std::size_t N>
+    static bool SameTypes(const std::vector<const BusType*>& declared, const std::array<const BusType*, N>& raised) {
+        if (declared.size() != N) return false;
+        for (std::size_t i = 0; i < N; ++i)
+            if (declared[i] != raised[i]) return false;
+        return true;
+    }
+
+    // Counts nested raises; the outermost one frees the chains retired while it ran.
+    struct RaiseScope {
+        RaiseScope() { ++s_raiseDepth; }
+        ~RaiseScope() {
+            if (--s_raiseDepth == 0 && !s_retired.empty()) s_retired.clear();
+        }
+        RaiseScope(const RaiseScope&) = delete;
+        RaiseScope& operator=(const RaiseScope&) = delete;
+    };
+    static void Replace(std::shared_ptr<const Chain>& slot, std::shared_ptr<const Chain> next);
+    static inline int s_raiseDepth = 0;
+    static inline std::vector<std::shared_ptr<const Chain>> s_retired;
 };
 
 }  // namespace Korvane::Scripts::HelpfulScripts::EventSystem
