@@ -1,0 +1,183 @@
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "game_data/asset_container.h"
+#include "game_data/helpers.h"
+#include "game_data/tables_container.h"
+#include "platform/assets/assets.h"
+#include "platform/core/scene_object.h"
+#include "platform/save/save_store.h"
+#include "tests/game_data/game_data_fixture.h"
+#include "toolkit/events/event_controller.h"
+#include "toolkit/events/message_traits.h"
+
+namespace Korvane::Testing {
+namespace {
+
+using namespace Korvane::Platform;
+using namespace Korvane::Scripts::DataAssets;
+using Scripts::Game::AssetContainer;
+using Scripts::HelpfulScripts::EventSystem::EventController;
+using Scripts::HelpfulScripts::EventSystem::EventMessage;
+
+class CataloguesTest : public GameDataTest {};
+
+TEST_F(CataloguesTest, TablesOverwriteNamesAndPricesByPositionOnly) {
+    WriteTable("HeroPrices", PriceRows({{1, 100, "Zirozo"}, {2, 0, "Duduv"}}));
+    WriteTable("GameLevels", nlohmann::json::parse(R"([{"LevelID": 9, "SoftReward": 11, "HardReward": 2, "ExpReward": 30}])"));
+    auto& container = StartWithCatalogues(3, 3, 2);
+    const auto& heroes = container.HeroInfos()->HeroesInfos();
+    EXPECT_EQ(heroes[0]->HeroName, "Zirozo");
+    EXPECT_EQ(heroes[0]->CurrencyType, CurrencyTypes::Hard);
+    EXPECT_EQ(heroes[0]->PriceAmount, 100);
+    EXPECT_EQ(heroes[1]->HeroName, "Duduv");
+    EXPECT_EQ(heroes[2]->HeroName, "HeroInfo2") << "past the last row the designer's values stay";
+
+    const auto& missions = container.MissionInfos()->Missions();
+    EXPECT_EQ(missions[0]->SoftCurrencyReward, 11);
+    EXPECT_EQ(missions[0]->ExpReward, 30);
+    EXPECT_EQ(missions[0]->LevelID, 0) << "the row's LevelID is not applied";
+    EXPECT_EQ(missions[1]->SoftCurrencyReward, 7);
+    EXPECT_EQ(SaveStore::LoadInt("AllLevelsCount", 0), 2);
+    EXPECT_EQ(log->CountErrors(), 0);
+}
+
+TEST_F(CataloguesTest, ATableLongerThanItsCatalogueFillsEveryEntryAndIsLoggedOnce) {
+    WriteTable("WeaponPrices", PriceRows({{1, 0, "Pistol"}, {2, 10, "Fan"}, {2, 20, "Axe"}, {3, 1, "Extra"}}));
+    auto& container = StartWithCatalogues(1, 3, 1);
+    container.WeaponInfos();
+    const auto& weapons = container.WeaponInfos()->WeaponsInfos();
+    EXPECT_EQ(weapons[2]->WeaponName, "Axe");
+    EXPECT_EQ(log->CountOf("[WeaponInfos]: The table has more rows than the catalogue has entries | table = "
+                           "WeaponPrices | rows = 4 | entries = 3"),
+              1);
+}
+
+TEST_F(CataloguesTest, StartMissionMakesItCurrentSavesAndLoadsItsScene) {
+    auto& container = StartWithCatalogues();
+    std::vector<std::string> loads;
+    EventController::AddListener(EventMessage::LoadScene,
+                                 std::function<void(std::string)>([&](std::string scene) { loads.push_back(scene); }));
+    MissionInfos& missions = *container.MissionInfos();
+    missions.StartMission(2);
+    EXPECT_EQ(missions.CurrentMissionInfo(), missions.Missions()[2].Get());
+    EXPECT_EQ(SaveStore::LoadInt("LastPlayedLevelID", -1), 2);
+    EXPECT_EQ(loads, std::vector<std::string>{"Game"});
+
+    missions.StartMission(3);
+    missions.StartMission(-1);
+    EXPECT_EQ(missions.CurrentMissionInfo(), missions.Missions()[2].Get());
+    EXPECT_EQ(loads.size(), 1u);
+    EXPECT_TRUE(log->Contains("[MissionInfos]: There is no mission with this id | levelID = 3"));
+}
+
+TEST_F(CataloguesTest, TheLoadoutEmptiesSlotsOneAndTwoAndNotifiesEverySet) {
+    auto& container = StartWithCatalogues();
+    PlayerInfo& player = *container.PlayerInfo();
+    const auto& weapons = container.WeaponInfos()->WeaponsInfos();
+    EXPECT_EQ(player.GetWeaponInfo(0), weapons[0].Get());
+    EXPECT_EQ(player.GetWeaponInfo(1), nullptr) << "emptied when loaded";
+    EXPECT_EQ(player.GetWeaponInfo(-1), nullptr);
+    EXPECT_EQ(player.GetWeaponInfo(3), nullptr);
+
+    int inventoryChanges = 0;
+    int heroChanges = 0;
+    player.OnInventoryChange.Add([&] { ++inventoryChanges; });
+    player.OnPlayerHeroInfoChange.Add([&] { ++heroChanges; });
+    player.SetWeaponInfo(1, weapons[2].Get());
+    player.SetWeaponInfo(3, weapons[2].Get());
+    player.SetPlayerHeroInfo(player.PlayerHeroInfo());
+    EXPECT_EQ(inventoryChanges, 1);
+    EXPECT_EQ(heroChanges, 1) << "the same hero again still notifies";
+    EXPECT_TRUE(log->Contains("[PlayerInfo]: There is no weapon slot with this index | index = 3"));
+}
+
+TEST_F(CataloguesTest, TheFirstContainerStaysAndTheDungeonCatalogueIsNotMatchedByGetAsset) {
+    auto& container = StartWithCatalogues();
+    SceneObject* later = SceneObject::Create("LaterContainer");
+    later->AddComponent<AssetContainer>();
+    Step();
+    EXPECT_EQ(AssetContainer::Instance(), &container);
+    EXPECT_EQ(later->GetComponent<AssetContainer>(), nullptr);
+    EXPECT_NE(SceneObject::Find("LaterContainer"), nullptr) << "its object stays";
+    EXPECT_EQ(container.GetAsset("data/HeroInfos"), container.HeroInfos());
+    EXPECT_EQ(container.GetAsset("data/DungeonInfos"), nullptr);
+    EXPECT_NE(container.DungeonInfos(), nullptr);
+}
+
+TEST_F(CataloguesTest, ReleasedIconsLoadAgainOnTheNextRead) {
+    Write("media/Icon.sprite.json", R"({"$id": "media/Icon", "$type": "Sprite", "size": [8, 8]})");
+    Write("data/Hero.asset.json", R"({"$id": "data/Hero", "$type": "HeroInfo", "fields": {
+        "_characterIcon": {"$ref": "media/Icon"}, "_abilityIcon": {"$ref": "media/Icon"}}})");
+    Write("data/Heroes.asset.json", R"({"$id": "data/Heroes", "$type": "HeroInfos", "fields": {"_heroInfos": [{"$asset": "data/Hero"}]}})");
+    Mount();
+    auto* heroes = dynamic_cast<HeroInfos*>(Content::LoadAsset("data/Heroes"));
+    ASSERT_NE(heroes, nullptr);
+    HeroInfo& hero = *heroes->HeroesInfos()[0];
+    ASSERT_NE(hero.CharacterIcon(), nullptr);
+    hero.CharacterIcon();
+    hero.AbilityIcon();
+    EXPECT_EQ(Assets::ShareCount("media/Icon", typeid(Sprite)), 2) << "one share per cached reference";
+    heroes->ReleaseAllAssets();
+    EXPECT_EQ(Assets::ShareCount("media/Icon", typeid(Sprite)), 0);
+    EXPECT_NE(hero.CharacterIcon(), nullptr);
+    EXPECT_EQ(Assets::ShareCount("media/Icon", typeid(Sprite)), 1);
+}
+
+// ---- the bundled game content ----
+std::filesystem::path BundledContent() {
+    const char* source = std::getenv("KORVANE_SOURCE_DIR");
+    return std::filesystem::path(source != nullptr ? source : ".") / "content";
+}
+
+class BundledCataloguesTest : public EngineTest {
+protected:
+    void Configure(EngineConfig& config) override {
+        ASSERT_TRUE(Content::LoadProjectSettings(BundledContent(), config.settings));
+    }
+    template <class T>
+    T* Load(const char* id) {
+        return dynamic_cast<T*>(Content::LoadAsset(id));
+    }
+};
+
+TEST_F(BundledCataloguesTest, TheGameCataloguesLoadWithTheirTables) {
+    ASSERT_TRUE(Content::Mount(BundledContent()));
+    auto* heroes = Load<HeroInfos>("data/catalogues/HeroInfos");
+    auto* weapons = Load<WeaponInfos>("data/catalogues/WeaponInfos");
+    auto* missions = Load<MissionInfos>("data/catalogues/MissionInfos");
+    auto* dungeons = Load<DungeonInfos>("data/catalogues/DungeonInfos");
+    auto* player = Load<PlayerInfo>("data/catalogues/PlayerInfo");
+    ASSERT_TRUE(heroes && weapons && missions && dungeons && player);
+    EXPECT_EQ(log->CountErrors(), 0) << (log->Lines().empty() ? "" : log->Lines().front());
+
+    EXPECT_EQ(Scripts::Game::TablesContainer::HeroPrices().size(), heroes->HeroesInfos().size());
+    EXPECT_EQ(Scripts::Game::TablesContainer::WeaponPrices().size(), weapons->WeaponsInfos().size());
+    EXPECT_EQ(Scripts::Game::TablesContainer::GameLevels().size(), missions->Missions().size());
+    EXPECT_FALSE(Scripts::Game::TablesContainer::PlayerLevels().empty());
+    EXPECT_FALSE(Scripts::Game::TablesContainer::DailyRewards().empty());
+
+    const HeroInfo& hero0 = *heroes->HeroesInfos()[0];
+    EXPECT_TRUE(Scripts::Utils::Helpers::IsFree(hero0.CurrencyType, hero0.PriceAmount));
+    WeaponInfo& weapon0 = *weapons->WeaponsInfos()[0];
+    EXPECT_TRUE(Scripts::Utils::Helpers::IsFree(weapon0.CurrencyType, weapon0.PriceAmount));
+    for (const auto& weapon : weapons->WeaponsInfos()) {
+        ItemDefinition* item = weapon->ItemDefinition();
+        ASSERT_NE(item, nullptr) << weapon->WeaponName;
+        EXPECT_EQ(item->GetAttribute("Info", Ref<WeaponInfo>{}).Get(), weapon.Get()) << weapon->WeaponName;
+    }
+    ASSERT_GE(missions->Missions().size(), 3u);
+    for (std::size_t i = 0; i < missions->Missions().size(); ++i) {
+        EXPECT_EQ(missions->Missions()[i]->LevelID, static_cast<int>(i));
+        EXPECT_EQ(missions->Missions()[i]->LocationScene(), "Game");
+    }
+    ASSERT_EQ(dungeons->Dungeons().size(), 1u);
+    EXPECT_EQ(dungeons->Dungeons()[0]->DungeonLevels().size(), 2u);
+    EXPECT_EQ(player->GetInventorySize(), 3);
+    EXPECT_EQ(player->GetWeaponInfo(0), &weapon0);
+    EXPECT_EQ(player->PlayerHeroInfo(), &hero0);
+}
+
+}  // namespace
+}  // namespace Korvane::Testing
