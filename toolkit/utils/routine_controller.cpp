@@ -141,7 +141,9 @@ Platform::Routine RoutineController::ProcessQueuedRoutines() {
         group->second.pop_front();
         Platform::RoutineHandle run =
             Platform::PersistentRoutines::Start(std::move(next), Platform::Ref<Platform::Object>(runner));
-        co_await Platform::WaitForRoutine{run};
+        // A named awaitable: this compiler mishandles temporaries with non-trivial members in co_await.
+        const Platform::WaitForRoutine untilEnded{std::move(run)};
+        co_await untilEnded;
     }
 }
 

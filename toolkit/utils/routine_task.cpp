@@ -52,13 +52,14 @@ Platform::Routine RoutineTask::Wrap(std::shared_ptr<RoutineTask> self, Platform:
             if (std::exception_ptr error = h.promise().error) std::rethrow_exception(error);
             break;
         }
-        Platform::RoutineWait wait = h.promise().wait;
-        if (wait.kind == Platform::RoutineWait::Kind::None) {
+        if (h.promise().wait.kind == Platform::RoutineWait::Kind::None) {
             // The routine awaits a child that now sits above this wrapper on the runner; the runner resumes
             // the wrapper in the step in which the child ends.
             co_await Platform::NextFrame{};
         } else {
-            co_await Platform::detail::WaitAwaiter{std::move(wait)};
+            // A named awaiter: this compiler mishandles temporaries with non-trivial members in co_await.
+            Platform::detail::WaitAwaiter forward{h.promise().wait};
+            co_await forward;
         }
         while (self->State == RoutineState::Paused) co_await Platform::NextFrame{};
         if (self->State == RoutineState::Finished) co_return;
