@@ -1,0 +1,62 @@
+#include "services/notifications/debug_manager.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/core/single_instance.h"
+#include "platform/save/save_store.h"
+#include "toolkit/events/event_controller.h"
+#include "toolkit/events/message_traits.h"
+
+namespace Korvane::Scripts::Utils {
+
+using Instances = Platform::SingleInstance<DebugManager>;
+using HelpfulScripts::EventSystem::EventController;
+using HelpfulScripts::EventSystem::EventMessage;
+using Platform::SaveStore;
+
+void DebugManager::Reflect(Platform::TypeBuilder<DebugManager>& type) {
+    type.Field("_debugMode", &DebugManager::_debugMode)
+        .Field("_lastOpenedLevel", &DebugManager::_lastOpenedLevel)
+        .Field("_softCurrency", &DebugManager::_softCurrency)
+        .Field("_hardCurrency", &DebugManager::_hardCurrency)
+        .Field("_playerLevel", &DebugManager::_playerLevel)
+        .Field("_playerExp", &DebugManager::_playerExp);
+}
+
+DebugManager* DebugManager::Instance() {
+    return Instances::Instance();
+}
+
+void DebugManager::Awake() {
+    if (!Instances::Claim(*this, true)) return;
+    SetDebugValues();
+}
+
+void DebugManager::OnDestroy() {
+    Instances::ReleaseIfSelf(*this);
+}
+
+void DebugManager::SetDebugValues() const {
+    if (!_debugMode) return;
+    {
+        auto batch = SaveStore::BeginBatch();  // one write of the save file for every key below
+        SaveStore::Save("SoftCurrency", _softCurrency);
+        SaveStore::Save("HardCurrency", _hardCurrency);
+        if (_lastOpenedLevel >= 0) {
+            if (SaveStore::Load<int>("LastOpenedLevelID", -1) < _lastOpenedLevel - 1)
+                SaveStore::Save("LastOpenedLevelID", _lastOpenedLevel - 1);
+            for (int i = 0; i < _lastOpenedLevel; ++i)
+                SaveStore::Save("IsLevelCompleted" + std::to_string(i), true);
+        }
+    }
+    EventController::Raise<EventMessage::SetSoftCurrencyUI>(SaveStore::Load<int>("SoftCurrency", 0), false);
+    EventController::Raise<EventMessage::SetHardCurrencyUI>(SaveStore::Load<int>("HardCurrency", 0), false);
+    if (SaveStore::Load<int>("PlayerLevel", 1) < _playerLevel)
+        SaveStore::Save("PlayerLevel", std::max(1, _playerLevel));
+    if (SaveStore::Load<int>("ExpPoints", 0) < _playerExp) SaveStore::Save("ExpPoints", _playerExp);
+}
+
+KORVANE_REGISTER_COMPONENT(DebugManager, Platform::Behaviour);
+
+}  // namespace Korvane::Scripts::Utils
