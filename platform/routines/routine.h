@@ -107,23 +107,30 @@ struct WaitAwaiter {
 struct NextFrame {
     detail::WaitAwaiter operator co_await() const;
 };
+// Every awaitable has a constructor: GCC 12 destroys an aggregate temporary inside `co_await` twice, at the
+// wrong address, so `co_await WaitUntil{...}` must never be aggregate initialisation.
 struct WaitFrames {
+    explicit WaitFrames(int n = 1) : frames(n) {}
     int frames = 1;
     detail::WaitAwaiter operator co_await() const;
 };
 struct WaitForSeconds {  // scaled game time
+    explicit WaitForSeconds(float s) : seconds(s) {}
     float seconds = 0;
     detail::WaitAwaiter operator co_await() const;
 };
 struct WaitForSecondsRealtime {  // unscaled time
+    explicit WaitForSecondsRealtime(float s) : seconds(s) {}
     float seconds = 0;
     detail::WaitAwaiter operator co_await() const;
 };
 struct WaitUntil {  // checked once per frame from the next frame on
+    explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
     std::function<bool()> predicate;
     detail::WaitAwaiter operator co_await() const;
 };
 struct WaitWhile {
+    explicit WaitWhile(std::function<bool()> p) : predicate(std::move(p)) {}
     std::function<bool()> predicate;
     detail::WaitAwaiter operator co_await() const;
 };
@@ -131,6 +138,7 @@ struct WaitForFixedUpdate {  // the end of the next physics step
     detail::WaitAwaiter operator co_await() const;
 };
 struct WaitForRoutine {  // a routine started elsewhere
+    explicit WaitForRoutine(RoutineHandle h) : handle(std::move(h)) {}
     RoutineHandle handle;
     detail::WaitAwaiter operator co_await() const;
 };

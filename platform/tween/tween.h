@@ -192,7 +192,8 @@ struct Tw final {
 };
 
 // `co_await WaitForTween{t};` resumes at the routines phase after the tween completed or was killed.
-struct WaitForTween {
+struct WaitForTween {  // a constructor, not an aggregate: see the note on the routine awaitables
+    explicit WaitForTween(Tween t) : tween(std::move(t)) {}
     Tween tween;
     detail::WaitAwaiter operator co_await() const;
 };
