@@ -78,25 +78,37 @@ Platform::Routine InternetChecker::InternetCheckingRoutine(Platform::Ref<Interne
     }
 }
 
+// One probe cycle's shared state: its own count and callback, so an answer can only ever count in the cycle
+// that asked, and a success abandons that cycle's other probes only.
+struct InternetChecker::Cycle {
+    int remaining = 0;
+    bool reported = false;
+    ResultCallback callback;
+    std::vector<Platform::RoutineHandle> probes;
+};
+
 void InternetChecker::CheckConnection(ResultCallback callback) {
     if (Platform::Services::Current().Reachability().Get() == Platform::Reachability::NotReachable) {
         callback(ConnectionResult::NetorkCardDisabled);
         return;
     }
     const std::vector<std::string> addresses = Addresses();
-    ++_cycle;
     _availableServers = static_cast<int>(addresses.size());
     // Nothing to ask is nothing reached; without this the loop would wait for a result that never comes.
     if (addresses.empty()) {
         callback(ConnectionResult::CannotReachWebsite);
         return;
     }
+    auto cycle = std::make_shared<Cycle>();
+    cycle->remaining = _availableServers;
+    cycle->callback = std::move(callback);
     const Platform::Ref<InternetChecker> self(this);
-    for (const std::string& url : addresses) StartCoroutine(TestURL(self, url, _cycle, callback));
+    for (const std::string& url : addresses)
+        cycle->probes.push_back(StartCoroutine(TestURL(self, url, cycle)));
 }
 
 Platform::Routine InternetChecker::TestURL(Platform::Ref<InternetChecker> self, std::string url,
-                                           std::uint64_t cycle, ResultCallback callback) {
+                                           std::shared_ptr<Cycle> cycle) {
     auto answer = std::make_shared<ProbeAnswer>();
     const Platform::NetRequestId id = Platform::Engine::Current().Subsystem<Platform::HttpClient>().Get(
         std::move(url), self->_requestTimeout, [answer](const Platform::HttpResponse& response) {
@@ -106,14 +118,20 @@ Platform::Routine InternetChecker::TestURL(Platform::Ref<InternetChecker> self, 
     const RequestGuard guard(id, answer);
     if (id != 0) co_await Platform::WaitUntil{[answer] { return answer->done; }};
 
-    if (!self || self->_cycle != cycle) co_return;
+    if (!self || cycle->reported) co_return;
     if (answer->ok) {
+        cycle->reported = true;
+        const ResultCallback callback = cycle->callback;
+        // The cycle has its answer: its other addresses are abandoned (their requests cancelled).
+        for (Platform::RoutineHandle& probe : cycle->probes) probe.Stop();
         callback(ConnectionResult::Working);
-        // The cycle has its answer: the other addresses are abandoned (their requests cancelled).
-        if (self) self->StopAllCoroutines();
         co_return;
     }
-    if (--self->_availableServers == 0) callback(ConnectionResult::CannotReachWebsite);
+    self->_availableServers = --cycle->remaining;
+    if (cycle->remaining == 0) {
+        cycle->reported = true;
+        cycle->callback(ConnectionResult::CannotReachWebsite);
+    }
 }
 
 void InternetChecker::OnCheckResult(ConnectionResult result) {

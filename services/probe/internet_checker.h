@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,15 +52,15 @@ protected:
 
 private:
     static Platform::Routine InternetCheckingRoutine(Platform::Ref<InternetChecker> self);
+    struct Cycle;
     static Platform::Routine TestURL(Platform::Ref<InternetChecker> self, std::string url,
-                                     std::uint64_t cycle, ResultCallback callback);
+                                     std::shared_ptr<Cycle> cycle);
     void OnCheckResult(ConnectionResult result);
     const std::vector<std::string>& Addresses() const;
 
     bool _isInternetAvailable = false;
     int _availableServers = 0;
     bool _isCheckingCompleted = false;
-    std::uint64_t _cycle = 0;  // a probe's answer counts only in the cycle that started it
     std::vector<std::string> _configuredAddresses;
 };
 
