@@ -1,7 +1,3 @@
-// The reference reader's type test compares a dynamic_cast to Object itself with null, which GCC flags for
-// a Ref<Object> field; the test is still right.
-#pragma GCC diagnostic ignored "-Wnonnull-compare"
-
 #include <array>
 
 #include "platform/anim/animation_events.h"

@@ -1,7 +1,3 @@
-// The reference reader's type test compares a dynamic_cast to Object itself with null, which GCC flags for
-// the Ref<Object> field of VariableObject; the test is still right.
-#pragma GCC diagnostic ignored "-Wnonnull-compare"
-
 #include "toolkit/data_assets/variables.h"
 
 namespace Korvane::Scripts::HelpfulScripts::DataAssets {
