@@ -32,14 +32,16 @@ protected:
         fake = network.get();
         Svc().SetAdsNetwork(std::move(network));
         // Offline, without a single request: the checker exists but never probes.
-        Svc().SetReachability(std::make_unique<Platform::FixedReachability>(Platform::Reachability::NotReachable));
+        Svc().SetReachability(
+            std::make_unique<Platform::FixedReachability>(Platform::Reachability::NotReachable));
         checker = Platform::SceneObject::Create("InternetChecker")->AddComponent<InternetChecker>();
-        EventController::AddListener(EventMessage::ShowPopupByEnum,
-                                     std::function<void(PopupNames, PopupArgs)>([this](PopupNames name, PopupArgs args) {
-                                         if (name == PopupNames::MessagePopup && args.size() == 1 &&
-                                             std::get<std::string>(args[0]) == "BadConnection")
-                                             ++badConnectionPopups;
-                                     }));
+        EventController::AddListener(
+            EventMessage::ShowPopupByEnum,
+            std::function<void(PopupNames, PopupArgs)>([this](PopupNames name, PopupArgs args) {
+                if (name == PopupNames::MessagePopup && args.size() == 1 &&
+                    std::get<std::string>(args[0]) == "BadConnection")
+                    ++badConnectionPopups;
+            }));
         controller = Platform::SceneObject::Create("AdsController")->AddComponent<AdsController>();
         Frames(1);
     }
@@ -51,9 +53,11 @@ protected:
         return events;
     }
 
-    static std::string AdEvent(const std::string& action, const std::string& type, const std::string& fields) {
+    static std::string AdEvent(const std::string& action, const std::string& type,
+                               const std::string& fields) {
         return "[Analytics]: SendAdEvent | adAction = " + action + " | adType = " + type +
-               " | adSdkName = KorvaneAds | adPlacement = Android_RewardedRevive | duration = 0 | customFields = " +
+               " | adSdkName = KorvaneAds | adPlacement = Android_RewardedRevive | duration = 0 | "
+               "customFields = " +
                fields;
     }
 
@@ -73,7 +77,8 @@ TEST_F(AdsControllerTest, NothingLoadedReportsRequestAndFailedShowShowsTheMessag
     fake->SetDefault(AdsScript{AdsOutcome::NoFill});
     controller->ShowRewarded(Placement::Android_RewardedRevive, Recorder());
     Frames(5);
-    EXPECT_TRUE(log->Contains("[AdsController]: ShowRewarded | IsLoaded = false | placement = Android_RewardedRevive"));
+    EXPECT_TRUE(log->Contains(
+        "[AdsController]: ShowRewarded | IsLoaded = false | placement = Android_RewardedRevive"));
     EXPECT_THAT(AdEvents(), testing::ElementsAre(AdEvent("Request", "RewardedVideo", R"({"AdLoaded":false})"),
                                                  AdEvent("FailedShow", "RewardedVideo", "null")));
     EXPECT_EQ(badConnectionPopups, 1);
@@ -96,7 +101,8 @@ TEST_P(RewardedOutcomeTest, EachOutcomeAnswersTheCallbackOnce) {
     Frames(5);  // a close that follows the finished notice must not answer again
     EXPECT_THAT(answers, testing::ElementsAre(GetParam().answer));
     std::vector<std::string> expected{AdEvent("Request", "RewardedVideo", R"({"AdLoaded":true})")};
-    for (const std::string& action : GetParam().actions) expected.push_back(AdEvent(action, "RewardedVideo", "null"));
+    for (const std::string& action : GetParam().actions)
+        expected.push_back(AdEvent(action, "RewardedVideo", "null"));
     EXPECT_EQ(AdEvents(), expected);
     EXPECT_EQ(badConnectionPopups, GetParam().popups);
     EXPECT_FALSE(controller->IsWaitingForAd());
@@ -134,8 +140,8 @@ TEST_P(StaleNoticeTest, AnOutcomeThatArrivedWhileNothingWaitedNeverGrantsTheNext
 }
 
 INSTANTIATE_TEST_SUITE_P(Notices, StaleNoticeTest,
-                         testing::Values(StaleNotice::InterstitialShownAndClosed, StaleNotice::RewardedFinished,
-                                         StaleNotice::RewardedClosed));
+                         testing::Values(StaleNotice::InterstitialShownAndClosed,
+                                         StaleNotice::RewardedFinished, StaleNotice::RewardedClosed));
 
 TEST_F(AdsControllerTest, TheInterstitialGateStaysClosedForItsGapAndThenReportsNoTimer) {
     controller->ShowInterstitial(Placement::Android_LoadingScreens, Recorder());

@@ -80,7 +80,8 @@ class DesignRoutingTest : public AnalyticsTest, public testing::WithParamInterfa
 TEST_P(DesignRoutingTest, PauseAndResumeDriveActivityTrackingOtherNamesAreNamedEvents) {
     Ready();
     Analytics::SendDesignEvent(GetParam().name);
-    EXPECT_THAT(Kinds(eventService->Records()), testing::ElementsAre("design:" + Platform::ToString(GetParam().name)));
+    EXPECT_THAT(Kinds(eventService->Records()),
+                testing::ElementsAre("design:" + Platform::ToString(GetParam().name)));
     EXPECT_EQ(Kinds(profileService->Records()), GetParam().profileKinds);
 }
 
@@ -94,13 +95,16 @@ TEST_F(AnalyticsTest, ProfileEventNamesAreBuiltFromLevelStatusFlowAndAction) {
     Analytics::SendProgressionEvent(Platform::ProgressionStatus::Start, "7");
     Analytics::SendAdEvent(Platform::AdAction::Request, Platform::AdType::RewardedVideo, "Sdk", "Place", 0);
     Analytics::SendErrorEvent(Platform::ErrorSeverity::Error, EventName::InAppReviewLaunchError);
-    EXPECT_THAT(Kinds(profileService->Records()),
-                testing::ElementsAre("event:Level 7 Start", "event:Ad Request", "event:InAppReviewLaunchError"));
+    EXPECT_THAT(
+        Kinds(profileService->Records()),
+        testing::ElementsAre("event:Level 7 Start", "event:Ad Request", "event:InAppReviewLaunchError"));
     const auto& ad = profileService->Records()[1].fields["parameters"];
-    EXPECT_EQ(ad.dump(),
-              R"({"AdType":"RewardedVideo","adSdkName":"Sdk","adPlacement":"Place","duration":0,"customFields":null})");
+    EXPECT_EQ(
+        ad.dump(),
+        R"({"AdType":"RewardedVideo","adSdkName":"Sdk","adPlacement":"Place","duration":0,"customFields":null})");
     EXPECT_TRUE(ad["duration"].is_number_integer());
-    EXPECT_TRUE(log->Contains("[Analytics]: SendErrorEvent | errorType = Error | eventName = InAppReviewLaunchError"));
+    EXPECT_TRUE(log->Contains(
+        "[Analytics]: SendErrorEvent | errorType = Error | eventName = InAppReviewLaunchError"));
 }
 
 TEST_F(AnalyticsTest, AResourceEventWithoutFieldsForwardsNullAndThenReportsTheProfile) {
@@ -112,8 +116,9 @@ TEST_F(AnalyticsTest, AResourceEventWithoutFieldsForwardsNullAndThenReportsThePr
     ASSERT_EQ(eventService->Records().size(), 1u);
     EXPECT_TRUE(eventService->Records()[0].fields["customFields"].is_null());
     ASSERT_THAT(Kinds(profileService->Records()), testing::ElementsAre("event:Source", "userProfile:"));
-    EXPECT_EQ(profileService->Records()[0].fields["parameters"].dump(),
-              R"({"currency":"Soft","amount":12.5,"itemType":"Currency","itemId":"Level_3","customFields":null})");
+    EXPECT_EQ(
+        profileService->Records()[0].fields["parameters"].dump(),
+        R"({"currency":"Soft","amount":12.5,"itemType":"Currency","itemId":"Level_3","customFields":null})");
     EXPECT_EQ(profileService->Records()[1].fields["attributes"].dump(),
               R"({"SoftCurrency":40.0,"HardCurrency":0.0,"PlayerLevel":1.0,"ExpPoints":7.0})");
 }

@@ -36,8 +36,10 @@ public:
         tzset();
     }
     ~UtcZone() {
-        if (_had) setenv("TZ", _saved.c_str(), 1);
-        else unsetenv("TZ");
+        if (_had)
+            setenv("TZ", _saved.c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
 
@@ -99,9 +101,11 @@ TEST_P(StartRemindersTest, PlayersBeforeMissionNineteenAlsoGetTheOneShotReminder
     if (GetParam().expected == 2) {
         EXPECT_EQ(scheduled[0].fireTime, Utc(2024, 3, 11, 12, 0));
         EXPECT_FALSE(scheduled[0].repeatInterval);
-        EXPECT_TRUE(log->ContainsSubstring("[NotificationsController]: SetNotifications 1 | Next date = 2024-03-11 12:00:00"));
+        EXPECT_TRUE(log->ContainsSubstring(
+            "[NotificationsController]: SetNotifications 1 | Next date = 2024-03-11 12:00:00"));
     }
-    EXPECT_TRUE(log->ContainsSubstring("[NotificationsController]: SetNotifications 2 | Next date = 2024-03-11 19:30:00"));
+    EXPECT_TRUE(log->ContainsSubstring(
+        "[NotificationsController]: SetNotifications 2 | Next date = 2024-03-11 19:30:00"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, StartRemindersTest,
@@ -169,8 +173,9 @@ TEST_P(DebugValuesTest, CurrenciesAreReplacedMissionsMarkedAndLevelOnlyRaised) {
     if (c.savedLastOpened != -2) SaveStore::Save("LastOpenedLevelID", c.savedLastOpened);
     SaveStore::Save("PlayerLevel", c.savedPlayerLevel);
     std::vector<std::pair<int, bool>> softUi;
-    EventController::AddListener(EventMessage::SetSoftCurrencyUI,
-                                 std::function<void(int, bool)>([&](int v, bool a) { softUi.emplace_back(v, a); }));
+    EventController::AddListener(
+        EventMessage::SetSoftCurrencyUI,
+        std::function<void(int, bool)>([&](int v, bool a) { softUi.emplace_back(v, a); }));
 
     Platform::SceneObject* object = Platform::SceneObject::Create("Debug");
     object->SetActive(false);
@@ -185,7 +190,8 @@ TEST_P(DebugValuesTest, CurrenciesAreReplacedMissionsMarkedAndLevelOnlyRaised) {
     EXPECT_THAT(softUi, testing::ElementsAre(std::pair{20, false}));
     EXPECT_EQ(SaveStore::Load<int>("LastOpenedLevelID", -2), c.expectedLastOpened);
     int completed = 0;
-    for (int i = 0; i < 10; ++i) completed += SaveStore::Load<bool>("IsLevelCompleted" + std::to_string(i), false);
+    for (int i = 0; i < 10; ++i)
+        completed += SaveStore::Load<bool>("IsLevelCompleted" + std::to_string(i), false);
     EXPECT_EQ(completed, c.completedKeys);
     EXPECT_EQ(SaveStore::Load<int>("PlayerLevel", 0), c.expectedPlayerLevel);
 }
@@ -207,7 +213,8 @@ TEST_F(ServicesTest, TheUrlOpenerHandsTheAddressToThePlatform) {
     auto opener = std::make_unique<Platform::LoggingUrlOpener>();
     Platform::LoggingUrlOpener* recorder = opener.get();
     Svc().SetUrlOpener(std::move(opener));
-    Platform::SceneObject::Create("Button")->AddComponent<Scripts::Utils::URLOpener>()->OpenURL("https://127.0.0.1/x");
+    Platform::SceneObject::Create("Button")->AddComponent<Scripts::Utils::URLOpener>()->OpenURL(
+        "https://127.0.0.1/x");
     EXPECT_THAT(recorder->Opened(), testing::ElementsAre("https://127.0.0.1/x"));
 }
 
