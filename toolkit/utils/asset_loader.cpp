@@ -6,6 +6,7 @@
 #include "platform/core/single_instance.h"
 #include "platform/log/debug.h"
 #include "platform/streams/stream.h"
+#include "toolkit/utils/disposables_controller.h"
 
 namespace Korvane::Scripts::HelpfulScripts::Utils {
 
@@ -17,6 +18,8 @@ const bool kResetHookRegistered = [] {
     Platform::Engine::AddResetHook([] { GenericObjectPool::Clear(); });
     return true;
 }();
+
+const std::string kQueueOfAssetsTag = "[AssetLoader]: QueueOfAssets";
 
 const char* KindName(int kind) {
     static const char* const names[] = {"LoadAsset", "DownloadAsset", "InstantiateAsset"};
@@ -34,7 +37,8 @@ AssetLoader* AssetLoader::Instance() { return Instances::Instance(); }
 void AssetLoader::Start() { Instances::Claim(*this, true); }
 
 void AssetLoader::OnDestroy() {
-    _queueOfAssets.Dispose();
+    // The pump is bound to this component and ends with it; disposing it by tag here would also end the
+    // pump of the live instance when a duplicate loader removes itself.
     Instances::ReleaseIfSelf(*this);
 }
 
@@ -85,13 +89,12 @@ void AssetLoader::Request(Kind kind, const Platform::AssetReference& reference, 
 }
 
 void AssetLoader::StartPump() {
-    _queueOfAssets.Dispose();
     Platform::Ref<AssetLoader> self(this);
-    _queueOfAssets = Platform::Streams::EveryUpdate().Subscribe([self](const Platform::Unit&) {
+    Platform::Disposable pump = Platform::Streams::EveryUpdate().Subscribe([self](const Platform::Unit&) {
         AssetLoader* loader = self.Get();
         if (loader == nullptr) return;
         if (loader->_assetsQueue.empty()) {
-            loader->_queueOfAssets.Dispose();
+            DisposablesController::DisposeByTag(kQueueOfAssetsTag);
             return;
         }
         if (loader->_isAssetProcessing) return;
@@ -99,7 +102,8 @@ void AssetLoader::StartPump() {
         loader->_assetsQueue.pop_front();
         operation();
     });
-    _queueOfAssets.AddTo(Platform::Ref<Platform::Object>(this));
+    pump.AddTo(Platform::Ref<Platform::Object>(this));
+    DisposablesController::TagDisposable(std::move(pump), kQueueOfAssetsTag);
 }
 
 void AssetLoader::Run(const MergeKey& key, const std::string& guid, Kind kind,

@@ -17,7 +17,6 @@
 #include "platform/assets/assets.h"
 #include "platform/core/component.h"
 #include "platform/reflect/type_builder.h"
-#include "platform/streams/disposable.h"
 
 namespace Korvane::Scripts::HelpfulScripts::Utils {
 
@@ -88,7 +87,6 @@ private:
     std::map<MergeKey, std::shared_ptr<Entry>> _loadingAssetCallbacks;
     bool _isAssetProcessing = false;
     std::uint64_t _nextInstantiation = 1;
-    Platform::Disposable _queueOfAssets;  // "[AssetLoader]: QueueOfAssets"
 };
 
 // Per-type stacks of reusable instances. Nothing puts instances back, so each Get makes a new one; a

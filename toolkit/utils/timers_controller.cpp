@@ -9,6 +9,7 @@
 #include "platform/core/engine.h"
 #include "platform/log/debug.h"
 #include "platform/streams/stream.h"
+#include "toolkit/utils/disposables_controller.h"
 
 namespace Korvane::Scripts::HelpfulScripts::Utils {
 
@@ -45,8 +46,8 @@ int SecondsComponent(double seconds) {
 }  // namespace
 
 // One countdown's tick chain: every tick subscribes the next, so a long hitch gives one tick, not a burst.
+// The pending tick is kept under "[TimersController]: {tag}" in the tagged-disposables registry.
 struct TimersController::Countdown {
-    Platform::Disposable pending;
     bool cancelled = false;
     Action onTimerEnd;
 };
@@ -54,26 +55,13 @@ struct TimersController::Countdown {
 void TimersController::ResetForEngine() {
     _timers.clear();
     _countdowns.clear();
-    _subscriptions.clear();
-}
-
-void TimersController::TagSubscription(const std::string& key, Platform::Disposable subscription) {
-    DisposeByKey(key);
-    _subscriptions[key] = std::move(subscription);
-}
-
-void TimersController::DisposeByKey(const std::string& key) {
-    if (auto it = _subscriptions.find(key); it != _subscriptions.end()) {
-        it->second.Dispose();
-        _subscriptions.erase(it);
-    }
 }
 
 std::string TimersController::StartTimer(double timeLeft, const std::string& timerTag, Action onTimerEnd) {
     const std::string key = kTimerKeyPrefix + timerTag;
     if (auto it = _countdowns.find(key); it != _countdowns.end()) {
         it->second->cancelled = true;
-        it->second->pending.Dispose();
+        DisposablesController::DisposeByTag(key);
         _countdowns.erase(it);
     }
     _timers[timerTag] = timeLeft;
@@ -88,20 +76,21 @@ std::string TimersController::StartTimer(double timeLeft, const std::string& tim
 void TimersController::ScheduleTick(const std::string& timerTag, const std::shared_ptr<Countdown>& countdown,
                                     float dueSeconds) {
     std::weak_ptr<Countdown> weak = countdown;
-    countdown->pending = Platform::Streams::Timer(dueSeconds, Platform::Clock::Unscaled)
-                             .Subscribe(
-                                 [timerTag, weak](const std::int64_t&) {
-                                     auto self = weak.lock();
-                                     if (!self || self->cancelled) return;
-                                     auto it = _timers.find(timerTag);
-                                     if (it != _timers.end() && it->second > 0) {
-                                         it->second -= 1;
-                                         ScheduleTick(timerTag, self, 1.f);
-                                         return;
-                                     }
-                                     EndCountdown(timerTag, self);
-                                 },
-                                 {}, LogError);
+    Platform::Disposable tick = Platform::Streams::Timer(dueSeconds, Platform::Clock::Unscaled)
+                                    .Subscribe(
+                                        [timerTag, weak](const std::int64_t&) {
+                                            auto self = weak.lock();
+                                            if (!self || self->cancelled) return;
+                                            auto it = _timers.find(timerTag);
+                                            if (it != _timers.end() && it->second > 0) {
+                                                it->second -= 1;
+                                                ScheduleTick(timerTag, self, 1.f);
+                                                return;
+                                            }
+                                            EndCountdown(timerTag, self);
+                                        },
+                                        {}, LogError);
+    DisposablesController::TagDisposable(std::move(tick), kTimerKeyPrefix + timerTag);
 }
 
 void TimersController::EndCountdown(const std::string& timerTag, const std::shared_ptr<Countdown>& countdown) {
@@ -126,14 +115,16 @@ void TimersController::AddOnTimerEndAction(const std::string& timerTag, Action o
         return;
     }
     const std::string tag = fmt::format("[TimersController]: Action Id {0}", KeyText(key));
-    TagSubscription(tag, Platform::Streams::EveryUpdate()
-                             .Where([timerTag](const Platform::Unit&) { return !_timers.contains(timerTag); })
-                             .First()
-                             .Subscribe(
-                                 [onTimerEnd](const Platform::Unit&) {
-                                     if (onTimerEnd) onTimerEnd();
-                                 },
-                                 {}, LogError));
+    DisposablesController::TagDisposable(
+        Platform::Streams::EveryUpdate()
+            .Where([timerTag](const Platform::Unit&) { return !_timers.contains(timerTag); })
+            .First()
+            .Subscribe(
+                [onTimerEnd](const Platform::Unit&) {
+                    if (onTimerEnd) onTimerEnd();
+                },
+                {}, LogError),
+        tag);
 }
 
 void TimersController::BindTextFieldToFormattedTimer(const std::string& timerTag, Platform::Text* textField,
@@ -153,24 +144,25 @@ void TimersController::Bind(const std::string& timerTag, Platform::Ref<Platform:
     auto shownSeconds = std::make_shared<int>(SecondsComponent(left));
     const std::string key = fmt::format("{0}", field.Id());
     auto done = std::make_shared<bool>(false);
-    TagSubscription(
-        key, Platform::Streams::EveryUpdate().Subscribe(
-                 [timerTag, field, show, onTimerEnd, shownSeconds, done, key](const Platform::Unit&) {
-                     if (*done) return;
-                     auto it = _timers.find(timerTag);
-                     if (it != _timers.end() && field) {
-                         const int seconds = SecondsComponent(it->second);
-                         if (seconds != *shownSeconds) {
-                             *shownSeconds = seconds;
-                             show(GetTextTimeFormat(it->second));
-                         }
-                         return;
-                     }
-                     *done = true;
-                     DisposeByKey(key);
-                     if (field && onTimerEnd) onTimerEnd();
-                 },
-                 {}, LogError));
+    DisposablesController::TagDisposable(
+        Platform::Streams::EveryUpdate().Subscribe(
+            [timerTag, field, show, onTimerEnd, shownSeconds, done, key](const Platform::Unit&) {
+                if (*done) return;
+                auto it = _timers.find(timerTag);
+                if (it != _timers.end() && field) {
+                    const int seconds = SecondsComponent(it->second);
+                    if (seconds != *shownSeconds) {
+                        *shownSeconds = seconds;
+                        show(GetTextTimeFormat(it->second));
+                    }
+                    return;
+                }
+                *done = true;
+                DisposablesController::DisposeByTag(key);
+                if (field && onTimerEnd) onTimerEnd();
+            },
+            {}, LogError),
+        key);
 }
 
 std::string TimersController::GetTextTimeFormat(double seconds) {

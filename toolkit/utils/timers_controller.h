@@ -64,13 +64,9 @@ private:
     static void EndCountdown(const std::string& timerTag, const std::shared_ptr<Countdown>& countdown);
     static void Bind(const std::string& timerTag, Platform::Ref<Platform::Object> field,
                      std::function<void(const std::string&)> show, Action onTimerEnd);
-    // Starting a key again cancels what ran under it.
-    static void TagSubscription(const std::string& key, Platform::Disposable subscription);
-    static void DisposeByKey(const std::string& key);
 
     static inline std::map<std::string, double> _timers;
     static inline std::map<std::string, std::shared_ptr<Countdown>> _countdowns;
-    static inline std::map<std::string, Platform::Disposable> _subscriptions;
 };
 
 }  // namespace Korvane::Scripts::HelpfulScripts::Utils
