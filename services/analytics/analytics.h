@@ -14,7 +14,7 @@
 
 namespace Korvane::Scripts::Utils {
 
-// Values one part records and another sends later ("PopupName", "EnemiesKilled"). Reads take a default, so a
+// Values one system records and another sends later ("PopupName", "EnemiesKilled"). Reads take a default, so a
 // key nobody wrote yet is never an error.
 class AnalyticsDynamicData final {
 public:
