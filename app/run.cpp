@@ -1,8 +1,11 @@
 #include "app/run.h"
 
+#include "app/run_report.h"
+
 #include <cstdlib>
 #include <fmt/format.h>
 #include <iostream>
+#include <memory>
 
 #include "platform/content/content.h"
 #include "platform/input/input_script.h"
@@ -71,12 +74,9 @@ int Run(const RunOptions& options) {
         }
     }
 
-    // One readable line per scene load, and the same in the trace.
-    SceneManager::sceneLoaded().Add([](Scene& scene, LoadSceneMode mode) {
-        const char* modeName = mode == LoadSceneMode::Single ? "Single" : "Additive";
-        std::cout << fmt::format("[run] scene loaded: {} ({})", scene.name(), modeName) << std::endl;
-        Trace::Write("sceneLoaded", {{"scene", scene.name()}, {"mode", modeName}, {"frame", Engine::Current().TimeData().frameCount}});
-    });
+    // One readable line per scene load, popup, analytics event and error; the trace adds save writes.
+    InstallGameServices();
+    auto report = std::make_unique<RunReport>(std::cout);
 
     int frames = options.frames.value_or(0);
     if (options.seconds) frames = static_cast<int>(*options.seconds / options.frameSeconds + 0.5);
@@ -85,8 +85,12 @@ int Run(const RunOptions& options) {
     const auto& settings = engine.Settings();
     if (SceneManager::SceneExists(settings.startScene)) SceneManager::LoadSceneNow(settings.startScene);
 
-    engine.RunFrames(frames, options.frameSeconds);
+    for (int frame = 0; frame < frames; ++frame) {
+        engine.RunFrames(1, options.frameSeconds);
+        report->AfterFrame();
+    }
     std::cout << fmt::format("[run] finished after {} frames", engine.TimeData().frameCount) << std::endl;
+    report.reset();
     Engine::Shutdown();
     Trace::Close();
     return 0;

@@ -349,6 +349,7 @@ bool SaveStoreSubsystem::Put(std::string_view path, std::string_view key, nlohma
                         ", key = " + Printable(key));
         return false;
     }
+    OnWrite.Invoke(*file, std::string(key), entry);
     if (_batchDepth > 0) {
         Stage(*file)[std::string(key)] = std::move(entry);
         return true;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/core/signal.h"
 #include "platform/save/save_types.h"
 #include "platform/save/text_cipher.h"
 
@@ -57,6 +58,9 @@ public:
     // Test hook: runs after the temporary file is complete and synced, before the rename. Returning false
     // stops the write right there, as a crash would: the temporary stays behind and the old file is kept.
     void SetBeforeRenameHook(std::function<bool()> hook) { _beforeRename = std::move(hook); }
+
+    // Every accepted Put (file label, key, entry), staged or written, for run reports and traces.
+    Signal<const std::string&, const std::string&, const nlohmann::json&> OnWrite;
 
     // The relative file ("DynamicObjects/x0_z5.sav") a path names, or none (logged) when the path is not allowed.
     std::optional<std::string> ResolveFile(std::string_view path);

@@ -1,0 +1,107 @@
+#include "app/run_report.h"
+
+#include <fmt/format.h>
+#include <ostream>
+
+#include "game_data/startup_services.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene.h"
+#include "platform/log/debug.h"
+#include "platform/log/trace.h"
+#include "platform/save/save_store.h"
+#include "platform/services/services.h"
+#include "services/analytics/analytics.h"
+#include "services/probe/internet_checker.h"
+#include "services/store/in_app_update.h"
+
+namespace Korvane::App {
+
+using namespace Korvane::Platform;
+
+void InstallGameServices() {
+    using Scripts::Utils::Analytics;
+    Scripts::Game::StartupServices services;
+    services.initializeAnalytics = [](std::function<void()> onReady) { Analytics::Initialize(std::move(onReady)); };
+    services.setAnalyticsCustomId = [](const std::string& id, const std::string& addition) {
+        Analytics::SetCustomId(id, addition);
+    };
+    services.sendDesignEvent = [](const std::string& eventName, AnalyticsFields fields) {
+        Analytics::EventName name{};
+        if (!TryParse(eventName, name)) {
+            Debug::LogError("[Analytics]: Unknown event name | eventName = " + eventName);
+            return;
+        }
+        Analytics::SendDesignEvent(name, std::move(fields));
+    };
+    services.sendErrorEvent = [](const std::string& eventName) {
+        Analytics::EventName name{};
+        if (TryParse(eventName, name)) Analytics::SendErrorEvent(ErrorSeverity::Error, name);
+    };
+    services.checkForUpdateAvailability = [](std::function<void(int)> callback) {
+        Scripts::Utils::InAppUpdate::CheckForUpdateAvailability(std::move(callback));
+    };
+    services.startImmediateUpdate = [](std::function<void()> onFailed) {
+        Scripts::Utils::InAppUpdate::StartImmediateUpdate(std::move(onFailed));
+    };
+    services.isInternetAvailable = []() -> std::optional<bool> {
+        const Scripts::Utils::InternetChecker* checker = Scripts::Utils::InternetChecker::Instance();
+        if (checker == nullptr) return std::nullopt;
+        return checker->IsInternetAvailable();
+    };
+    Scripts::Game::StartupServices::Install(std::move(services));
+}
+
+namespace {
+
+std::int64_t Frame() { return Engine::Current().TimeData().frameCount; }
+
+}  // namespace
+
+RunReport::RunReport(std::ostream& out) : _out(out) {
+    _sceneLoaded = SceneManager::sceneLoaded().Add([this](Scene& scene, LoadSceneMode mode) {
+        const char* modeName = mode == LoadSceneMode::Single ? "Single" : "Additive";
+        _out << fmt::format("[run] scene loaded: {} ({})", scene.name(), modeName) << std::endl;
+        Trace::Write("sceneLoaded", {{"scene", scene.name()}, {"mode", modeName}, {"frame", Frame()}});
+    });
+    _saveWrite = Engine::Current().Subsystem<SaveStoreSubsystem>().OnWrite.Add(
+        [](const std::string& file, const std::string& key, const nlohmann::json& entry) {
+            Trace::Write("saveWrite", {{"file", file}, {"key", key}, {"entry", entry}, {"frame", Frame()}});
+        });
+    _logListener = Debug::AddListener([this](const LogEntry& entry) {
+        if (entry.type != LogType::Error && entry.type != LogType::Exception) return;
+        ++_errors;
+        _out << "[run] error: " << entry.message << std::endl;
+        Trace::Write("error", {{"message", entry.message}, {"context", entry.stackTrace}, {"frame", entry.frame}});
+    });
+}
+
+RunReport::~RunReport() {
+    Debug::RemoveListener(_logListener);
+    // Made and dropped while the engine lives (Run ends the report before the engine).
+    SceneManager::sceneLoaded().Remove(_sceneLoaded);
+    Engine::Current().Subsystem<SaveStoreSubsystem>().OnWrite.Remove(_saveWrite);
+}
+
+void RunReport::AfterFrame() {
+    auto* local = dynamic_cast<LocalEventAnalytics*>(&Services::Current().EventAnalytics());
+    if (local == nullptr) return;
+    const auto& records = local->Records();
+    for (; _analyticsSeen < records.size(); ++_analyticsSeen) {
+        const AnalyticsRecord& record = records[_analyticsSeen];
+        if (record.kind == "customId" || record.kind == "initialize") continue;  // not events
+        const bool popup = record.kind == "design" && (record.name == "PopupOpened" || record.name == "PopupClosed");
+        if (popup) {
+            const auto& fields = record.fields.contains("customFields") ? record.fields["customFields"] : record.fields;
+            const bool named = fields.is_object() && fields.contains("PopupName") && fields["PopupName"].is_string();
+            const std::string name = named ? fields["PopupName"].get<std::string>() : "?";
+            _out << fmt::format("[run] popup {}: {}", record.name == "PopupOpened" ? "shown" : "closed", name)
+                 << std::endl;
+            Trace::Write("popup", {{"event", record.name}, {"popup", name}, {"frame", Frame()}});
+        }
+        _out << fmt::format("[run] analytics: {} {} {}", record.kind, record.name, record.fields.dump()) << std::endl;
+        Trace::Write("analytics", {{"kind", record.kind}, {"name", record.name},
+                                   {"fields", nlohmann::json::parse(record.fields.dump())}, {"frame", Frame()}});
+    }
+}
+
+}  // namespace Korvane::App

@@ -1,0 +1,36 @@
+// What `korvane run` tells: one readable line per scene load, popup, analytics event and error on standard
+// output, and with a trace file the same plus save writes as JSON lines. Also installs the game's platform
+// services into start-up, which sits in a layer below them.
+#pragma once
+
+#include <cstddef>
+#include <iosfwd>
+
+#include "platform/core/signal.h"
+
+namespace Korvane::App {
+
+// Start-up and the scene loader reach analytics, the store's update and the connectivity probe through this.
+void InstallGameServices();
+
+class RunReport final {
+public:
+    explicit RunReport(std::ostream& out);
+    ~RunReport();
+    RunReport(const RunReport&) = delete;
+    RunReport& operator=(const RunReport&) = delete;
+
+    // Reports what the analytics services received since the last call; call after every frame.
+    void AfterFrame();
+    int ErrorCount() const { return _errors; }
+
+private:
+    std::ostream& _out;
+    int _logListener = 0;
+    Platform::Connection _sceneLoaded;
+    Platform::Connection _saveWrite;
+    std::size_t _analyticsSeen = 0;
+    int _errors = 0;
+};
+
+}  // namespace Korvane::App
