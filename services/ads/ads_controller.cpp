@@ -182,7 +182,9 @@ void AdsController::StartWait(AdsFormat format, AdsCallback callback) {
 }
 
 Platform::Routine AdsController::WaitForAdComplete(Platform::Ref<AdsController> self) {
-    co_await Platform::WaitUntil{[self] { return !self || self->_isAdCompleted; }};
+    const Platform::WaitUntil completed{
+        [self] { return !self || self->_isAdCompleted; }};  // named: see InternetChecker::TestURL
+    co_await completed;
     if (!self) co_return;
     AdsCallback callback = std::move(self->_adsCallback);
     self->_adsCallback = nullptr;

@@ -14,8 +14,8 @@
 
 namespace Korvane::Scripts::Utils {
 
-// Values one system records and another sends later ("PopupName", "EnemiesKilled"). Reads take a default, so a
-// key nobody wrote yet is never an error.
+// Values one system records and another sends later ("PopupName", "EnemiesKilled"). Reads take a default, so
+// a key nobody wrote yet is never an error.
 class AnalyticsDynamicData final {
 public:
     void Set(const std::string& key, Platform::Value value) { _values[key] = std::move(value); }
@@ -38,13 +38,13 @@ public:
     Analytics() = delete;
 
     // The member name is the event id sent; 10 is reserved.
-#define KORVANE_ANALYTICS_EVENT_NAME(X)                                             \
-    X(SceneLoaded, 0)                                                               \
-    X(MapShown, 1)                                                                  \
-    X(PopupOpened, 2)                                                               \
-    X(PopupClosed, 3) X(Dialogue, 4) X(NewLevel, 5) X(InAppReviewRequestError, 6)   \
-        X(InAppReviewLaunchError, 7) X(ApplicationPause, 8) X(ApplicationResume, 9) \
-            X(InAppUpdateStartError, 11) X(NetworkStatus, 12)
+#define KORVANE_ANALYTICS_EVENT_NAME(X)                                                      \
+    X(SceneLoaded, 0)                                                                        \
+    X(MapShown, 1)                                                                           \
+    X(PopupOpened, 2)                                                                        \
+    X(PopupClosed, 3)                                                                        \
+    X(Dialogue, 4) X(NewLevel, 5) X(InAppReviewRequestError, 6) X(InAppReviewLaunchError, 7) \
+        X(ApplicationPause, 8) X(ApplicationResume, 9) X(InAppUpdateStartError, 11) X(NetworkStatus, 12)
     enum class EventName : std::int32_t { KORVANE_ANALYTICS_EVENT_NAME(KORVANE_ENUM_DECLARE_MEMBER_) };
 
     // The member name is the custom-field key sent; 3 and 11 are reserved.
@@ -52,8 +52,9 @@ public:
     X(SceneName, 0)                                                                                     \
     X(PopupName, 1)                                                                                     \
     X(EnemiesKilled, 2)                                                                                 \
-    X(DialogueEntityText, 4) X(Level, 5) X(AdLoaded, 6) X(SelectedHeroName, 7) X(SelectedWeaponName, 8) \
-        X(SoftCurrencyAmount, 9) X(HardCurrencyAmount, 10) X(Dungeon, 12)
+    X(DialogueEntityText, 4)                                                                            \
+    X(Level, 5) X(AdLoaded, 6) X(SelectedHeroName, 7) X(SelectedWeaponName, 8) X(SoftCurrencyAmount, 9) \
+        X(HardCurrencyAmount, 10) X(Dungeon, 12)
     enum class EventParameters : std::int32_t {
         KORVANE_ANALYTICS_EVENT_PARAMETERS(KORVANE_ENUM_DECLARE_MEMBER_)
     };

@@ -74,7 +74,8 @@ Platform::Routine InternetChecker::InternetCheckingRoutine(Platform::Ref<Interne
             if (InternetChecker* checker = self.Get()) checker->OnCheckResult(result);
         });
         co_await Platform::WaitForSeconds{self->_checkTimeGap};
-        co_await Platform::WaitUntil{[self] { return !self || self->_isCheckingCompleted; }};
+        const Platform::WaitUntil completed{[self] { return !self || self->_isCheckingCompleted; }};
+        co_await completed;
     }
 }
 
@@ -116,7 +117,10 @@ Platform::Routine InternetChecker::TestURL(Platform::Ref<InternetChecker> self, 
             answer->ok = response.ok;
         });
     const RequestGuard guard(id, answer);
-    if (id != 0) co_await Platform::WaitUntil{[answer] { return answer->done; }};
+    // Awaitables are named locals: this compiler destroys a temporary awaitable that owns a closure twice
+    // when the frame is destroyed while suspended (a stopped probe, an engine shut down mid-wait).
+    const Platform::WaitUntil answered{[answer] { return answer->done; }};
+    if (id != 0) co_await answered;
 
     if (!self || cycle->reported) co_return;
     if (answer->ok) {

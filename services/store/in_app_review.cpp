@@ -42,7 +42,8 @@ Platform::Routine InAppReview::RequestFlow() {
         operation->result = info;
         operation->isDone = true;
     });
-    co_await UntilDone(operation);
+    const Platform::WaitUntil done = UntilDone(operation);
+    co_await done;
     if (_callback) _callback(operation->errorCode);
     if (operation->errorCode == Platform::kStoreNoError) {
         _playReviewInfo = operation->result;
@@ -62,7 +63,8 @@ Platform::Routine InAppReview::LaunchFlow() {
             operation->errorCode = errorCode;
             operation->isDone = true;
         });
-        co_await UntilDone(operation);
+        const Platform::WaitUntil done = UntilDone(operation);
+        co_await done;
     } else {
         // Nothing was prepared: answer as the store does for a launch without a prepared prompt.
         co_await Platform::NextFrame{};

@@ -47,7 +47,8 @@ Platform::Routine InAppUpdate::QueryInfo() {
         operation->result = info;
         operation->isDone = true;
     });
-    co_await UntilDone(operation);
+    const Platform::WaitUntil done = UntilDone(operation);
+    co_await done;
     if (operation->errorCode == Platform::kStoreNoError) _appUpdateInfo = operation->result;
     if (_requestCallback) _requestCallback(operation->errorCode);
 }
@@ -72,7 +73,8 @@ Platform::Routine InAppUpdate::StartUpdate(bool immediate) {
                             operation->errorCode = errorCode;
                             operation->isDone = true;
                         });
-    co_await UntilDone(operation);
+    const Platform::WaitUntil done = UntilDone(operation);
+    co_await done;
     if (!immediate) {
         RoutineController::StartRoutine(CompleteFlexibleUpdate());
         co_return;
@@ -87,7 +89,8 @@ Platform::Routine InAppUpdate::CompleteFlexibleUpdate() {
         operation->errorCode = errorCode;
         operation->isDone = true;
     });
-    co_await UntilDone(operation);
+    const Platform::WaitUntil done = UntilDone(operation);
+    co_await done;
     if (_updateFailedCallback) _updateFailedCallback();
 }
 

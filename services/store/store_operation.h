@@ -1,4 +1,6 @@
-// One asynchronous answer of a store service, awaited by a routine.
+// One asynchronous answer of a store service, awaited by a routine. Keep the awaitable in a named local:
+// this compiler destroys a temporary awaitable with a non-trivial member twice when the frame is destroyed
+// while suspended.
 #pragma once
 
 #include <memory>
