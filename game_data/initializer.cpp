@@ -77,8 +77,12 @@ void Initializer::CompleteInitialization() {
     _weaponInfos = Platform::Ref<DataAssets::WeaponInfos>(container->WeaponInfos());
     _heroInfos = Platform::Ref<DataAssets::HeroInfos>(container->HeroInfos());
     _playerInfo = Platform::Ref<DataAssets::PlayerInfo>(container->PlayerInfo());
-    SetDefaultItems();
-    LoadSaves();
+    {
+        // One write of the save file for everything start-up restores, instead of one per key.
+        auto batch = SaveStore::BeginBatch();
+        SetDefaultItems();
+        LoadSaves();
+    }
     _complete = true;
     _onInitializationEnd.Invoke();
 }
