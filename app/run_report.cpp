@@ -13,10 +13,13 @@
 #include "services/analytics/analytics.h"
 #include "services/probe/internet_checker.h"
 #include "services/store/in_app_update.h"
+#include "toolkit/events/event_controller.h"
 
 namespace Korvane::App {
 
 using namespace Korvane::Platform;
+using Korvane::Scripts::HelpfulScripts::EventSystem::EventController;
+using Korvane::Scripts::HelpfulScripts::EventSystem::EventMessage;
 
 void InstallGameServices() {
     using Scripts::Utils::Analytics;
@@ -58,6 +61,14 @@ std::int64_t Frame() { return Engine::Current().TimeData().frameCount; }
 }  // namespace
 
 RunReport::RunReport(std::ostream& out) : _out(out) {
+    if (Trace::IsOpen()) {
+        EventController::SetRaiseObserver([](EventMessage message, const nlohmann::json& arguments) {
+            Trace::Write("bus", {{"message", ToString(message)},
+                                 {"number", static_cast<int>(message)},
+                                 {"arguments", arguments},
+                                 {"frame", Frame()}});
+        });
+    }
     _sceneLoaded = SceneManager::sceneLoaded().Add([this](Scene& scene, LoadSceneMode mode) {
         const char* modeName = mode == LoadSceneMode::Single ? "Single" : "Additive";
         _out << fmt::format("[run] scene loaded: {} ({})", scene.name(), modeName) << std::endl;
@@ -76,6 +87,7 @@ RunReport::RunReport(std::ostream& out) : _out(out) {
 }
 
 RunReport::~RunReport() {
+    EventController::SetRaiseObserver(nullptr);
     Debug::RemoveListener(_logListener);
     // Made and dropped while the engine lives (Run ends the report before the engine).
     SceneManager::sceneLoaded().Remove(_sceneLoaded);

@@ -4,6 +4,7 @@
 // float, and a Ref<T> or T* of an engine class as T*.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -127,6 +128,29 @@ BusArg MakeBusArg(const C& value) {
         return BusArg{&value, static_cast<Platform::Object*>(value)};
     } else {
         return BusArg{&value, nullptr};
+    }
+}
+
+// A raised argument as the run trace shows it: numbers, text and truth values as they are, enumerations by
+// number (content stores the numbers), engine objects by name and id, anything else by its kind.
+template <class C>
+nlohmann::json DescribeBusArg(const C& value) {
+    if constexpr (std::is_same_v<C, bool> || std::is_arithmetic_v<C> || std::is_same_v<C, std::string>) {
+        return value;
+    } else if constexpr (std::is_enum_v<C>) {
+        return static_cast<long long>(value);
+    } else if constexpr (kIsObjectArg<C>) {
+        const Platform::Object* object = static_cast<const Platform::Object*>(value);
+        if (object == nullptr) return nullptr;
+        return nlohmann::json{{"name", object->name()}, {"id", object->GetInstanceID()}};
+    } else if constexpr (requires { value.x; value.y; value.z; }) {
+        return nlohmann::json::array({value.x, value.y, value.z});
+    } else if constexpr (requires { value.x; value.y; }) {
+        return nlohmann::json::array({value.x, value.y});
+    } else if constexpr (requires { value.r; value.g; value.b; value.a; }) {
+        return nlohmann::json::array({value.r, value.g, value.b, value.a});
+    } else {
+        return "(value)";
     }
 }
 

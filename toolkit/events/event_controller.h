@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/handler_key.h"
 #include "platform/core/object.h"
 #include "platform/core/ref.h"
@@ -118,6 +120,10 @@ public:
     // For diagnostics and tests: the chain a message has now (null without an entry).
     static std::shared_ptr<const Chain> ChainOf(EventMessage message);
 
+    // Sees every raise, subscribed or not (the run trace). Off unless set; the arguments are described only then.
+    using RaiseObserver = void (*)(EventMessage message, const nlohmann::json& arguments);
+    static void SetRaiseObserver(RaiseObserver observer) { s_raiseObserver = observer; }
+
 private:
     template <class... P>
     static std::vector<const BusType*> Signature() {
@@ -217,6 +223,8 @@ private:
 
     template <class... C>
     static void InvokeCanonical(EventMessage message, const C&... args) {
+        if (s_raiseObserver != nullptr) [[unlikely]]
+            s_raiseObserver(message, nlohmann::json::array({DescribeBusArg(args)...}));
         const std::shared_ptr<const Chain>* entry = Find(message);
         if (entry == nullptr) return;
         // The chain this raise calls, whatever its handlers change: a chain replaced while any raise runs
@@ -253,6 +261,7 @@ private:
     };
     static void Replace(std::shared_ptr<const Chain>& slot, std::shared_ptr<const Chain> next);
     static inline int s_raiseDepth = 0;
+    static inline RaiseObserver s_raiseObserver = nullptr;
     static inline std::vector<std::shared_ptr<const Chain>> s_retired;
 };
 
