@@ -313,8 +313,10 @@ Quaternion SlerpUnclamped(Quaternion a, Quaternion b, float t) {
     return Normalize(glm::slerp(Normalize(a), Normalize(b), t));
 }
 
-Vector2 MoveTowards(Vector2 current, Vector2 target, float maxDistanceDelta) {
-    const Vector2 toTarget = target - current;
+namespace {
+template <class V>
+V MoveTowardsImpl(V current, V target, float maxDistanceDelta) {
+    const V toTarget = target - current;
     const float sqrDistance = SqrMagnitude(toTarget);
     if (sqrDistance == 0.f ||
         (maxDistanceDelta >= 0.f && sqrDistance <= maxDistanceDelta * maxDistanceDelta)) {
@@ -322,15 +324,14 @@ Vector2 MoveTowards(Vector2 current, Vector2 target, float maxDistanceDelta) {
     }
     return current + toTarget / std::sqrt(sqrDistance) * maxDistanceDelta;
 }
+}  // namespace
+
+Vector2 MoveTowards(Vector2 current, Vector2 target, float maxDistanceDelta) {
+    return MoveTowardsImpl(current, target, maxDistanceDelta);
+}
 
 Vector3 MoveTowards(Vector3 current, Vector3 target, float maxDistanceDelta) {
-    const Vector3 toTarget = target - current;
-    const float sqrDistance = SqrMagnitude(toTarget);
-    if (sqrDistance == 0.f ||
-        (maxDistanceDelta >= 0.f && sqrDistance <= maxDistanceDelta * maxDistanceDelta)) {
-        return target;
-    }
-    return current + toTarget / std::sqrt(sqrDistance) * maxDistanceDelta;
+    return MoveTowardsImpl(current, target, maxDistanceDelta);
 }
 
 Vector3 SmoothDamp(Vector3 current, Vector3 target, Vector3& currentVelocity, float smoothTime,
