@@ -98,11 +98,11 @@ TEST_F(DataAssetsTest, NotifierCallsHooksPerAssetInOrderAndASecondNotifierCallsN
     PlaceNotifier({a, b}, true);
     EXPECT_EQ(g_hooks, (std::vector<std::string>{"A.reset", "A.awake", "B.reset", "B.awake"}));
     g_hooks.clear();
-    auto* second = PlaceNotifier({a}, true);
+    const Platform::Ref<DataAssetsBehaviourNotifier> second{PlaceNotifier({a}, true)};
     Step();
     EXPECT_EQ(g_hooks, (std::vector<std::string>{"A.start", "B.start"}));
-    EXPECT_FALSE(second->IsAlive());
-    EXPECT_NE(DataAssetsBehaviourNotifier::Instance(), second);
+    EXPECT_FALSE(second);  // the later notifier removed itself
+    EXPECT_NE(DataAssetsBehaviourNotifier::Instance(), second.Get());
 }
 
 TEST_F(DataAssetsTest, NotifierWithoutResetStillAwakes) {

@@ -59,9 +59,10 @@ TEST_F(SmallBasesTest, ABusyPoolDropsTextsAndTextsReturnWhenTheirRiseEnds) {
     EXPECT_EQ(Shown(*jump), (std::vector<std::string>{"10 positive", "5 positive"}));
     Step(120);  // one second of rise and fade
     EXPECT_TRUE(Shown(*jump).empty());
+    const auto pool = jump->Pool();  // the component is gone after the frame: keep the handles
     Platform::Object::Destroy(jump);  // takes the pooled texts with it
     Step();
-    for (const auto& t : jump->Pool()) EXPECT_FALSE(t);
+    for (const auto& t : pool) EXPECT_FALSE(t);
 }
 
 TEST_F(SmallBasesTest, NamedAnimationEventsFireEveryEntryOfTheNameInOrderFromAClipEvent) {
