@@ -14,6 +14,7 @@ int Main(int argc, char** argv) {
     AddValidateCommand(app, action);
     AddTablesCommand(app, action);
     AddSaveCommand(app, action);
+    AddTypesCommand(app, action);
     CLI11_PARSE(app, argc, argv);
     return action ? action() : 0;
 }

@@ -15,5 +15,6 @@ void AddRunCommand(CLI::App& app, VerbAction& action);
 void AddValidateCommand(CLI::App& app, VerbAction& action);
 void AddTablesCommand(CLI::App& app, VerbAction& action);
 void AddSaveCommand(CLI::App& app, VerbAction& action);
+void AddTypesCommand(CLI::App& app, VerbAction& action);
 
 }  // namespace Korvane::App
