@@ -148,7 +148,7 @@ void EventSystem::RaycastAll(const PointerEventData& data, std::vector<RaycastRe
     UiSystem::Get().RaycastAll(data.position, out);
 }
 
-bool EventSystem::IsPointerOverGameObject() const {
+bool EventSystem::IsPointerOverElement() const {
     return UiSystem::Get().IsPointerOverUI();
 }
 

@@ -55,7 +55,7 @@ class EventSystem final : public Behaviour {
 public:
     static EventSystem* current();
     void RaycastAll(const PointerEventData& data, std::vector<RaycastResult>& out) const;
-    bool IsPointerOverGameObject() const;
+    bool IsPointerOverElement() const;
 
 protected:
     void Awake() override;
