@@ -2,6 +2,7 @@
 
 #include "platform/core/scene_object.h"
 #include "platform/math/mathf.h"
+#include "tests/support/math_expect.h"
 #include "tests/support/engine_test.h"
 
 namespace Korvane::Testing {
@@ -11,11 +12,7 @@ using namespace Platform;
 
 using TransformTest = EngineTest;
 
-void ExpectNear(Vector3 a, Vector3 b) {
-    EXPECT_NEAR(a.x, b.x, 1e-4f);
-    EXPECT_NEAR(a.y, b.y, 1e-4f);
-    EXPECT_NEAR(a.z, b.z, 1e-4f);
-}
+void ExpectNear(Vector3 a, Vector3 b) { Testing::ExpectNear(a, b, 1e-4f); }
 
 TEST_F(TransformTest, WorldValuesComposeThroughTheHierarchy) {
     Transform& parent = SceneObject::Create("P")->transform();
