@@ -102,14 +102,28 @@ float Mathf::MoveTowardsAngle(float current, float target, float maxDelta) {
     return MoveTowards(current, current + delta, maxDelta);
 }
 
+namespace {
+// The critically damped spring both SmoothDamp forms step: stiffness, the decay of one step, the speed cap.
+struct SmoothDampSpring {
+    float omega;
+    float decay;
+    float maxChange;
+    static SmoothDampSpring For(float smoothTime, float maxSpeed, float deltaTime) {
+        smoothTime = std::max(0.0001f, smoothTime);
+        const float omega = 2.f / smoothTime;
+        const float x = omega * deltaTime;
+        return {omega, 1.f / (1.f + x + 0.48f * x * x + 0.235f * x * x * x), std::max(0.f, maxSpeed) * smoothTime};
+    }
+};
+}  // namespace
+
 float Mathf::SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
                         float deltaTime) {
     if (!(deltaTime > 0.f)) return current;
-    smoothTime = std::max(0.0001f, smoothTime);
-    const float omega = 2.f / smoothTime;
-    const float x = omega * deltaTime;
-    const float decay = 1.f / (1.f + x + 0.48f * x * x + 0.235f * x * x * x);
-    const float maxChange = std::max(0.f, maxSpeed) * smoothTime;
+    const SmoothDampSpring spring = SmoothDampSpring::For(smoothTime, maxSpeed, deltaTime);
+    const float omega = spring.omega;
+    const float decay = spring.decay;
+    const float maxChange = spring.maxChange;
     const float originalTarget = target;
     const float change = Clamp(current - target, -maxChange, maxChange);
     target = current - change;
@@ -337,11 +351,10 @@ Vector3 MoveTowards(Vector3 current, Vector3 target, float maxDistanceDelta) {
 Vector3 SmoothDamp(Vector3 current, Vector3 target, Vector3& currentVelocity, float smoothTime,
                    float maxSpeed, float deltaTime) {
     if (!(deltaTime > 0.f)) return current;
-    smoothTime = std::max(0.0001f, smoothTime);
-    const float omega = 2.f / smoothTime;
-    const float x = omega * deltaTime;
-    const float decay = 1.f / (1.f + x + 0.48f * x * x + 0.235f * x * x * x);
-    const float maxChange = std::max(0.f, maxSpeed) * smoothTime;
+    const SmoothDampSpring spring = SmoothDampSpring::For(smoothTime, maxSpeed, deltaTime);
+    const float omega = spring.omega;
+    const float decay = spring.decay;
+    const float maxChange = spring.maxChange;
     const Vector3 originalTarget = target;
     const Vector3 change = ClampMagnitude(current - target, maxChange);
     target = current - change;
