@@ -18,6 +18,16 @@ namespace Korvane::Platform {
 struct ColliderNative;
 class PhysicsWorld;
 
+// What a collider's shape is built from, besides the common center and scale. The world builds the shape
+// from it and rebuilds when it changes, so one function per collider kind answers both questions.
+struct ShapeSignature {
+    enum class Kind { None, Box, Sphere, Capsule, Mesh };
+    Kind kind = Kind::None;
+    Vector4 params{0.f};  // box: size; sphere: radius; capsule: radius, height, direction
+    std::uint64_t meshRevision = 0;
+    bool operator==(const ShapeSignature&) const = default;
+};
+
 class Collider : public Behaviour {
 public:
     Collider();
@@ -33,6 +43,8 @@ public:
     Vector3 ClosestPointOnBounds(Vector3 point) const;
     // True while the collider is in the physics world.
     bool IsInWorld() const;
+    // A plain Collider has no shape and collides with nothing.
+    virtual ShapeSignature Signature() const { return {}; }
 
     Vector3 center{0.f};
     float friction = 0.6f;
@@ -58,12 +70,16 @@ private:
 class BoxCollider final : public Collider {
 public:
     Vector3 size{1.f};
+    ShapeSignature Signature() const override { return {ShapeSignature::Kind::Box, Vector4(size, 0.f)}; }
     static void Reflect(TypeBuilder<BoxCollider>& type) { type.Field("size", &BoxCollider::size); }
 };
 
 class SphereCollider final : public Collider {
 public:
     float radius = 0.5f;
+    ShapeSignature Signature() const override {
+        return {ShapeSignature::Kind::Sphere, Vector4(radius, 0.f, 0.f, 0.f)};
+    }
     static void Reflect(TypeBuilder<SphereCollider>& type) { type.Field("radius", &SphereCollider::radius); }
 };
 
@@ -73,6 +89,9 @@ public:
     float radius = 0.5f;
     float height = 2.f;
     int direction = 1;
+    ShapeSignature Signature() const override {
+        return {ShapeSignature::Kind::Capsule, Vector4(radius, height, static_cast<float>(direction), 0.f)};
+    }
     static void Reflect(TypeBuilder<CapsuleCollider>& type) {
         type.Field("radius", &CapsuleCollider::radius)
             .Field("height", &CapsuleCollider::height)
@@ -89,6 +108,7 @@ public:
     const std::vector<Vector3>& vertices() const { return _vertices; }
     const std::vector<std::int32_t>& indices() const { return _indices; }
     std::uint64_t MeshRevision() const { return _revision; }
+    ShapeSignature Signature() const override { return {ShapeSignature::Kind::Mesh, Vector4(0.f), _revision}; }
 
 private:
     std::vector<Vector3> _vertices;

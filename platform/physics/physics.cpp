@@ -60,10 +60,17 @@ bool Single(const Shape& shape, Vector3 dir, float maxDistance, LayerFilter mask
     return !hits.empty();
 }
 
+void Report(BufferReport* report, std::size_t total, std::size_t capacity) {
+    if (report == nullptr) return;
+    report->total = static_cast<int>(total);
+    report->bufferTooSmall = total > capacity;
+}
+
 int Buffered(const Shape& shape, Vector3 dir, float maxDistance, LayerFilter mask, QueryTriggerInteraction q,
-             std::span<RaycastHit> results) {
+             std::span<RaycastHit> results, BufferReport* report) {
     std::vector<RaycastHit>& hits = Scratch();
     World().Cast(shape, dir, maxDistance, mask.bits, q, false, hits);
+    Report(report, hits.size(), results.size());
     const std::size_t count = std::min(hits.size(), results.size());
     std::copy_n(hits.begin(), count, results.begin());
     for (std::size_t i = count; i < results.size(); ++i) results[i].Reset();
@@ -82,9 +89,11 @@ std::vector<Collider*>& OverlapScratch() {
     return found;
 }
 
-int OverlapInto(const Shape& shape, LayerFilter mask, QueryTriggerInteraction q, std::span<Ref<Collider>> results) {
+int OverlapInto(const Shape& shape, LayerFilter mask, QueryTriggerInteraction q, std::span<Ref<Collider>> results,
+                BufferReport* report) {
     std::vector<Collider*>& found = OverlapScratch();
     World().Overlap(shape, mask.bits, q, false, found);
+    Report(report, found.size(), results.size());
     const std::size_t count = std::min(found.size(), results.size());
     for (std::size_t i = 0; i < count; ++i) results[i] = found[i];
     for (std::size_t i = count; i < results.size(); ++i) results[i].Reset();
@@ -139,12 +148,12 @@ bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, LayerF
     return Single(RayShape(ray.origin), ray.direction, maxDistance, layerMask, query, &hit);
 }
 int Physics::RaycastNonAlloc(Vector3 origin, Vector3 direction, std::span<RaycastHit> results, float maxDistance,
-                             LayerFilter layerMask, QTI query) {
-    return Buffered(RayShape(origin), direction, maxDistance, layerMask, query, results);
+                             LayerFilter layerMask, QTI query, BufferReport* report) {
+    return Buffered(RayShape(origin), direction, maxDistance, layerMask, query, results, report);
 }
 int Physics::RaycastNonAlloc(const Ray& ray, std::span<RaycastHit> results, float maxDistance, LayerFilter layerMask,
-                             QTI query) {
-    return Buffered(RayShape(ray.origin), ray.direction, maxDistance, layerMask, query, results);
+                             QTI query, BufferReport* report) {
+    return Buffered(RayShape(ray.origin), ray.direction, maxDistance, layerMask, query, results, report);
 }
 std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
                                             LayerFilter layerMask, QTI query) {
@@ -171,8 +180,8 @@ bool Physics::SphereCast(Vector3 origin, float radius, Vector3 direction, Raycas
     return Single(SphereShape(origin, radius), direction, maxDistance, layerMask, query, &hit);
 }
 int Physics::SphereCastNonAlloc(Vector3 origin, float radius, Vector3 direction, std::span<RaycastHit> results,
-                                float maxDistance, LayerFilter layerMask, QTI query) {
-    return Buffered(SphereShape(origin, radius), direction, maxDistance, layerMask, query, results);
+                                float maxDistance, LayerFilter layerMask, QTI query, BufferReport* report) {
+    return Buffered(SphereShape(origin, radius), direction, maxDistance, layerMask, query, results, report);
 }
 std::vector<RaycastHit> Physics::SphereCastAll(Vector3 origin, float radius, Vector3 direction, float maxDistance,
                                                LayerFilter layerMask, QTI query) {
@@ -183,8 +192,10 @@ bool Physics::BoxCast(Vector3 center, Vector3 halfExtents, Vector3 direction, Ra
     return Single(BoxShape(center, halfExtents, orientation), direction, maxDistance, layerMask, query, &hit);
 }
 int Physics::BoxCastNonAlloc(Vector3 center, Vector3 halfExtents, Vector3 direction, std::span<RaycastHit> results,
-                             Quaternion orientation, float maxDistance, LayerFilter layerMask, QTI query) {
-    return Buffered(BoxShape(center, halfExtents, orientation), direction, maxDistance, layerMask, query, results);
+                             Quaternion orientation, float maxDistance, LayerFilter layerMask,
+                             QTI query, BufferReport* report) {
+    return Buffered(BoxShape(center, halfExtents, orientation), direction, maxDistance, layerMask,
+                    query, results, report);
 }
 std::vector<RaycastHit> Physics::BoxCastAll(Vector3 center, Vector3 halfExtents, Vector3 direction,
                                             Quaternion orientation, float maxDistance, LayerFilter layerMask,
@@ -196,8 +207,9 @@ bool Physics::CapsuleCast(Vector3 point1, Vector3 point2, float radius, Vector3 
     return Single(CapsuleShape(point1, point2, radius), direction, maxDistance, layerMask, query, &hit);
 }
 int Physics::CapsuleCastNonAlloc(Vector3 point1, Vector3 point2, float radius, Vector3 direction,
-                                 std::span<RaycastHit> results, float maxDistance, LayerFilter layerMask, QTI query) {
-    return Buffered(CapsuleShape(point1, point2, radius), direction, maxDistance, layerMask, query, results);
+                                 std::span<RaycastHit> results, float maxDistance, LayerFilter layerMask,
+                                 QTI query, BufferReport* report) {
+    return Buffered(CapsuleShape(point1, point2, radius), direction, maxDistance, layerMask, query, results, report);
 }
 std::vector<RaycastHit> Physics::CapsuleCastAll(Vector3 point1, Vector3 point2, float radius, Vector3 direction,
                                                 float maxDistance, LayerFilter layerMask, QTI query) {
@@ -219,16 +231,16 @@ std::vector<Ref<Collider>> Physics::OverlapSphere(Vector3 center, float radius, 
     return OverlapAll(SphereShape(center, radius), layerMask, query);
 }
 int Physics::OverlapSphereNonAlloc(Vector3 center, float radius, std::span<Ref<Collider>> results,
-                                   LayerFilter layerMask, QTI query) {
-    return OverlapInto(SphereShape(center, radius), layerMask, query, results);
+                                   LayerFilter layerMask, QTI query, BufferReport* report) {
+    return OverlapInto(SphereShape(center, radius), layerMask, query, results, report);
 }
 std::vector<Ref<Collider>> Physics::OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion orientation,
                                                LayerFilter layerMask, QTI query) {
     return OverlapAll(BoxShape(center, halfExtents, orientation), layerMask, query);
 }
 int Physics::OverlapBoxNonAlloc(Vector3 center, Vector3 halfExtents, std::span<Ref<Collider>> results,
-                                Quaternion orientation, LayerFilter layerMask, QTI query) {
-    return OverlapInto(BoxShape(center, halfExtents, orientation), layerMask, query, results);
+                                Quaternion orientation, LayerFilter layerMask, QTI query, BufferReport* report) {
+    return OverlapInto(BoxShape(center, halfExtents, orientation), layerMask, query, results, report);
 }
 
 // ---- settings ----

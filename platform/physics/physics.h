@@ -8,6 +8,7 @@
 //   start inside.
 // - One hit per collider (its nearest), ordered by (distance, collider instance id). Buffered forms fill the
 //   nearest hits first, return their count and reset every slot after it to an empty hit (distance +inf).
+//   Given a report, they also tell how many hits there were in all and whether the buffer was too small.
 // - Layer masks filter by the layer of the collider's own object. UseGlobal follows queriesHitTriggers().
 // - Queries see the world as synced at the start of the current frame phase, plus colliders added or changed
 //   since; Physics::SyncTransforms() pushes transforms moved within the phase.
@@ -41,9 +42,10 @@ public:
                         LayerFilter layerMask = kAllLayers, QTI query = QTI::UseGlobal);
     static int RaycastNonAlloc(Vector3 origin, Vector3 direction, std::span<RaycastHit> results,
                                float maxDistance = kUnlimited, LayerFilter layerMask = kAllLayers,
-                               QTI query = QTI::UseGlobal);
+                               QTI query = QTI::UseGlobal, BufferReport* report = nullptr);
     static int RaycastNonAlloc(const Ray& ray, std::span<RaycastHit> results, float maxDistance = kUnlimited,
-                               LayerFilter layerMask = kAllLayers, QTI query = QTI::UseGlobal);
+                               LayerFilter layerMask = kAllLayers, QTI query = QTI::UseGlobal,
+                               BufferReport* report = nullptr);
     static std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance = kUnlimited,
                                               LayerFilter layerMask = kAllLayers, QTI query = QTI::UseGlobal);
     static bool Linecast(Vector3 start, Vector3 end, LayerFilter layerMask = kAllLayers, QTI query = QTI::UseGlobal);
@@ -56,7 +58,7 @@ public:
                            QTI query = QTI::UseGlobal);
     static int SphereCastNonAlloc(Vector3 origin, float radius, Vector3 direction, std::span<RaycastHit> results,
                                   float maxDistance = kUnlimited, LayerFilter layerMask = kAllLayers,
-                                  QTI query = QTI::UseGlobal);
+                                  QTI query = QTI::UseGlobal, BufferReport* report = nullptr);
     static std::vector<RaycastHit> SphereCastAll(Vector3 origin, float radius, Vector3 direction,
                                                  float maxDistance = kUnlimited, LayerFilter layerMask = kAllLayers,
                                                  QTI query = QTI::UseGlobal);
@@ -66,7 +68,7 @@ public:
     static int BoxCastNonAlloc(Vector3 center, Vector3 halfExtents, Vector3 direction,
                                std::span<RaycastHit> results, Quaternion orientation = QuaternionIdentity(),
                                float maxDistance = kUnlimited, LayerFilter layerMask = kAllLayers,
-                               QTI query = QTI::UseGlobal);
+                               QTI query = QTI::UseGlobal, BufferReport* report = nullptr);
     static std::vector<RaycastHit> BoxCastAll(Vector3 center, Vector3 halfExtents, Vector3 direction,
                                               Quaternion orientation = QuaternionIdentity(),
                                               float maxDistance = kUnlimited, LayerFilter layerMask = kAllLayers,
@@ -77,12 +79,13 @@ public:
                             QTI query = QTI::UseGlobal);
     static int CapsuleCastNonAlloc(Vector3 point1, Vector3 point2, float radius, Vector3 direction,
                                    std::span<RaycastHit> results, float maxDistance = kUnlimited,
-                                   LayerFilter layerMask = kAllLayers, QTI query = QTI::UseGlobal);
+                                   LayerFilter layerMask = kAllLayers, QTI query = QTI::UseGlobal,
+                                   BufferReport* report = nullptr);
     static std::vector<RaycastHit> CapsuleCastAll(Vector3 point1, Vector3 point2, float radius, Vector3 direction,
                                                   float maxDistance = kUnlimited, LayerFilter layerMask = kAllLayers,
                                                   QTI query = QTI::UseGlobal);
 
-    // ---- checks and overlaps (ordered by collider instance id; unused slots reset) ----
+    // ---- checks and overlaps (ordered by collider instance id; unused slots reset; a report as for casts) ----
     static bool CheckSphere(Vector3 center, float radius, LayerFilter layerMask = kAllLayers,
                             QTI query = QTI::UseGlobal);
     static bool CheckBox(Vector3 center, Vector3 halfExtents, Quaternion orientation = QuaternionIdentity(),
@@ -92,13 +95,14 @@ public:
     static std::vector<Ref<Collider>> OverlapSphere(Vector3 center, float radius, LayerFilter layerMask = kAllLayers,
                                                     QTI query = QTI::UseGlobal);
     static int OverlapSphereNonAlloc(Vector3 center, float radius, std::span<Ref<Collider>> results,
-                                     LayerFilter layerMask = kAllLayers, QTI query = QTI::UseGlobal);
+                                     LayerFilter layerMask = kAllLayers, QTI query = QTI::UseGlobal,
+                                     BufferReport* report = nullptr);
     static std::vector<Ref<Collider>> OverlapBox(Vector3 center, Vector3 halfExtents,
                                                  Quaternion orientation = QuaternionIdentity(),
                                                  LayerFilter layerMask = kAllLayers, QTI query = QTI::UseGlobal);
     static int OverlapBoxNonAlloc(Vector3 center, Vector3 halfExtents, std::span<Ref<Collider>> results,
                                   Quaternion orientation = QuaternionIdentity(), LayerFilter layerMask = kAllLayers,
-                                  QTI query = QTI::UseGlobal);
+                                  QTI query = QTI::UseGlobal, BufferReport* report = nullptr);
 
     // ---- layers and settings ----
     // Layer index by project name, -1 when no layer has that name.

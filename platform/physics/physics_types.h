@@ -50,6 +50,16 @@ struct LayerFilter {
 inline constexpr std::uint32_t kAllLayers = ~0u;
 inline constexpr int kLayerCount = 32;
 
+// The slot of an object layer in masks and the layer matrix: any int maps into [0, kLayerCount).
+constexpr int LayerIndex(int layer) { return layer & (kLayerCount - 1); }
+constexpr std::uint32_t LayerBit(int layer) { return 1u << LayerIndex(layer); }
+
+// What a buffered query found in all, so a full buffer can be told from a complete answer.
+struct BufferReport {
+    int total = 0;                // hits found (one per collider), whether they fitted or not
+    bool bufferTooSmall = false;  // total exceeded the buffer: the buffer holds the nearest (or lowest-id) ones
+};
+
 // One query hit. The collider is held weakly, so a stored hit reads as empty once its collider is gone.
 struct RaycastHit {
     Ref<Collider> collider;

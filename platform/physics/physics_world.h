@@ -1,12 +1,13 @@
 // The engine's physics world: a Bullet dynamics world stepped once per engine physics step, the registry of
 // colliders and bodies, the query core behind Physics, and the contact notices of each step.
+// Four source files share the class: physics_world.cpp (lifetime, settings, membership, sync, step),
+// physics_shapes.cpp (building colliders into Bullet), physics_contacts.cpp and physics_queries.cpp.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <span>
 #include <utility>
@@ -15,11 +16,11 @@
 #include "platform/core/engine.h"
 #include "platform/core/ref.h"
 #include "platform/math/math_types.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics_types.h"
 
 namespace Korvane::Platform {
 
-class Collider;
 class Rigidbody;
 
 // Bullet-side state of one collider.
@@ -39,8 +40,7 @@ struct ColliderNative {
     // What the shape was built from, to notice designer edits.
     Vector3 builtScale{1.f};
     Vector3 builtCenter{0.f};
-    Vector4 builtParams{0.f};
-    std::uint64_t builtMeshRevision = 0;
+    ShapeSignature builtSignature;
 };
 
 struct BodyNative {
@@ -97,7 +97,7 @@ public:
     // Every hit of a cast, one per collider, ordered; `nearestOnly` lets rays stop early.
     void Cast(const QueryShape& shape, Vector3 direction, float maxDistance, std::uint32_t mask,
               QueryTriggerInteraction query, bool nearestOnly, std::vector<RaycastHit>& out);
-    // Colliders overlapping a shape at rest, ordered by instance id.
+    // Colliders overlapping a shape at rest, ordered by instance id; `anyOnly` stops at the first one found.
     void Overlap(const QueryShape& shape, std::uint32_t mask, QueryTriggerInteraction query, bool anyOnly,
                  std::vector<Collider*>& out);
 
@@ -108,7 +108,9 @@ public:
     void SetGravity(Vector3 value);
     void IgnoreLayerCollision(int a, int b, bool ignore);
     bool GetIgnoreLayerCollision(int a, int b) const;
-    std::uint32_t CollisionMaskOf(int layer) const { return _layerMatrix[static_cast<std::size_t>(layer & 31)]; }
+    std::uint32_t CollisionMaskOf(int layer) const {
+        return _layerMatrix[static_cast<std::size_t>(LayerIndex(layer))];
+    }
 
     btDiscreteDynamicsWorld& World() { return *_world; }
     std::size_t ColliderCount() const { return _colliders.size(); }
@@ -120,6 +122,19 @@ public:
     // The body an object belongs to or follows (a trigger under a body), null for plain statics.
     static Rigidbody* BodyFollowed(const btCollisionObject* object);
     bool Accepts(const Collider& collider, std::uint32_t mask, QueryTriggerInteraction query) const;
+    // One raw hit of a cast, before hits are made one per collider.
+    struct Candidate {
+        Collider* collider;
+        float fraction;
+        Vector3 point;
+        Vector3 normal;
+    };
+
+    // What a collision object's user index says about its user pointer.
+    static constexpr int kStaticKind = 1;  // a standalone collider: the pointer is the Collider
+    static constexpr int kBodyKind = 2;    // a rigid body: the pointer is the Rigidbody, children carry their Collider
+    // Shapes never shrink below this, so a zero size still has a well-formed Bullet shape.
+    static constexpr float kMinExtent = 1e-4f;
 
 private:
     struct PairKey {
@@ -127,16 +142,50 @@ private:
         auto operator<=>(const PairKey&) const = default;
     };
     struct PairState {
+        PairKey key{};
         Ref<Collider> a, b;  // a has the lower instance id
         bool trigger = false;
-        std::vector<ContactPoint> contacts;  // normals from b toward a
+        std::uint32_t firstContact = 0;  // into the step's contact list; normals from b toward a
+        std::uint32_t contactCount = 0;
         Vector3 impulse{0.f};
+    };
+    // One manifold point of a step, before the points are folded into pairs.
+    struct PairPoint {
+        PairKey key;
+        std::uint32_t order;  // manifold order, kept within a pair
+        Collider* a;
+        Collider* b;
+        bool trigger;
+        ContactPoint contact;
+        Vector3 impulse;
+    };
+    // Containers of the contact pass, kept between steps so a step allocates only when it meets more pairs
+    // than any step before.
+    struct ContactScratch {
+        std::vector<PairPoint> points;
+        std::vector<PairState> next;
+        std::vector<ContactPoint> nextContacts;
+        std::vector<PairState> exits, enters;
+        std::vector<std::pair<Ref<Behaviour>, bool>> targets;  // receiver, hears side a
+        Collision notice[2];                                   // for side a, for side b
+    };
+    // Probe shapes and result lists of the query path, reused by every query.
+    struct QueryScratch {
+        btSphereShape sphere{0.f};
+        btBoxShape box{btVector3(1, 1, 1)};
+        btCapsuleShape capsule{1.f, 1.f};
+        btCollisionObject probe;
+        std::vector<Candidate> candidates;
+        std::vector<Collider*> initial;
     };
 
     void ReadSettings();
     void Build(Collider& collider);
     void Unbuild(Collider& collider);
     void BuildShape(Collider& collider);
+    void BuildMeshShape(MeshCollider& mesh);
+    // True when a designer edit since the last build needs a new shape.
+    bool ShapeEdited(const Collider& collider) const;
     void PlaceStandalone(Collider& collider);
     btTransform CompoundChildTransform(Collider& collider, const Rigidbody& body) const;
     void RefreshMass(Rigidbody& body);
@@ -145,10 +194,11 @@ private:
     void WriteBack(Rigidbody& body);
     void ClampContinuousMotion(Rigidbody& body);
     void DropPairsOf(InstanceId id);
-    void CollectPairs(std::map<PairKey, PairState>& out);
+    void CollectPairs();
     void Deliver(const PairState& pair, bool enter);
     void RefilterPairs();
     float UnlimitedLength(Vector3 origin) const;
+    btConvexShape& Probe(const QueryShape& shape);
 
     std::unique_ptr<btDefaultCollisionConfiguration> _configuration;
     std::unique_ptr<btCollisionDispatcher> _dispatcher;
@@ -160,7 +210,12 @@ private:
     std::vector<Collider*> _colliders;  // registered, in registration order
     std::vector<Rigidbody*> _bodies;
     std::vector<Ref<Collider>> _dirty;
-    std::map<PairKey, PairState> _pairs;
+    std::vector<Ref<Collider>> _dirtyBeingBuilt;
+    std::vector<Rigidbody*> _bodiesWrittenBack;
+    std::vector<PairState> _pairs;  // the last step's, ordered by key
+    std::vector<ContactPoint> _contacts;
+    ContactScratch _contactScratch;
+    QueryScratch _queryScratch;
 
     std::array<std::uint32_t, kLayerCount> _layerMatrix{};
     Vector3 _gravity{0.f, -9.81f, 0.f};

@@ -1,0 +1,257 @@
+// The query core behind Physics: rays, sweeps and overlaps. The probe shapes and the candidate lists are the
+// world's own and reused, so a query allocates nothing once its lists have grown to the scene's size.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/scene_object.h"
+#include "platform/math/mathf.h"
+#include "platform/physics/bullet_convert.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+
+namespace Korvane::Platform {
+
+namespace {
+
+template <class T>
+float Clean(T value) {
+    return std::isfinite(value) ? value : 0.f;
+}
+
+bool IsFinite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace
+
+bool PhysicsWorld::Accepts(const Collider& collider, std::uint32_t mask, QueryTriggerInteraction query) const {
+    if (!collider._native->inWorld) return false;
+    if ((mask & LayerBit(collider.sceneObject().layer())) == 0) return false;
+    if (collider.isTrigger()) {
+        const bool hit = query == QueryTriggerInteraction::Collide ||
+                         (query == QueryTriggerInteraction::UseGlobal && _queriesHitTriggers);
+        if (!hit) return false;
+    }
+    return true;
+}
+
+float PhysicsWorld::UnlimitedLength(Vector3 origin) const {
+    btVector3 lo, hi;
+    _broadphase->getBroadphaseAabb(lo, hi);
+    float far = 0;
+    for (int i = 0; i < 8; ++i) {
+        const btVector3 corner((i & 1) ? hi.x() : lo.x(), (i & 2) ? hi.y() : lo.y(), (i & 4) ? hi.z() : lo.z());
+        far = std::max(far, (corner - ToBt(origin)).length());
+    }
+    return far + 1.f;
+}
+
+namespace {
+
+using Candidate = PhysicsWorld::Candidate;
+
+// Proxy-level filter shared by the query callbacks: standalone colliders are judged here, bodies per child.
+struct QueryFilter {
+    const PhysicsWorld* world;
+    std::uint32_t mask;
+    QueryTriggerInteraction query;
+    bool Proxy(const btBroadphaseProxy* proxy) const {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o == nullptr) return false;
+        if (o->getUserIndex() == PhysicsWorld::kStaticKind)
+            return world->Accepts(*static_cast<const Collider*>(o->getUserPointer()), mask, query);
+        return o->getUserIndex() == PhysicsWorld::kBodyKind;
+    }
+    Collider* Resolve(const btCollisionObject* o, const btCollisionShape* leaf, int child) const {
+        Collider* c = PhysicsWorld::ColliderOf(o, leaf, child);
+        return c != nullptr && world->Accepts(*c, mask, query) ? c : nullptr;
+    }
+};
+
+// Keeps `best` the nearest of the candidates offered, ties to the lower instance id, and returns the fraction
+// beyond which Bullet need not report: equal fractions still come through, so ties can be decided.
+btScalar KeepNearest(std::vector<Candidate>& out, const Candidate& cand) {
+    if (out.empty()) {
+        out.push_back(cand);
+    } else {
+        Candidate& best = out.front();
+        if (cand.fraction < best.fraction ||
+            (cand.fraction == best.fraction && cand.collider->GetInstanceID() < best.collider->GetInstanceID()))
+            best = cand;
+    }
+    return std::min<btScalar>(1.f, out.front().fraction * (1.f + 1e-6f) + 1e-9f);
+}
+
+struct RayCallback final : btCollisionWorld::RayResultCallback {
+    QueryFilter filter;
+    bool nearestOnly = false;
+    std::vector<Candidate>* out = nullptr;
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Proxy(proxy); }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        const int child = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
+        Collider* c = filter.Resolve(r.m_collisionObject, nullptr, child);
+        if (c == nullptr) return m_closestHitFraction;
+        const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                               : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        const Candidate cand{c, r.m_hitFraction, Vector3(0.f), SafeNormalize(FromBt(n))};
+        m_collisionObject = r.m_collisionObject;
+        if (nearestOnly) m_closestHitFraction = KeepNearest(*out, cand);
+        else out->push_back(cand);
+        return m_closestHitFraction;
+    }
+};
+
+struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
+    QueryFilter filter;
+    bool nearestOnly = false;
+    std::vector<Candidate>* out = nullptr;
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Proxy(proxy); }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        const int child = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
+        Collider* c = filter.Resolve(r.m_hitCollisionObject, nullptr, child);
+        if (c == nullptr) return m_closestHitFraction;
+        const btVector3 n = normalInWorldSpace
+                                ? r.m_hitNormalLocal
+                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        const Candidate cand{c, r.m_hitFraction, FromBt(r.m_hitPointLocal), SafeNormalize(FromBt(n))};
+        // Without nearestOnly the fraction stays 1: every collider along the sweep reports.
+        if (nearestOnly) m_closestHitFraction = KeepNearest(*out, cand);
+        else out->push_back(cand);
+        return m_closestHitFraction;
+    }
+};
+
+struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
+    QueryFilter filter;
+    const btCollisionObject* self = nullptr;
+    bool anyOnly = false;
+    std::vector<Collider*>* out = nullptr;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (anyOnly && !out->empty()) return false;  // the answer is known: skip every remaining object
+        return filter.Proxy(proxy);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        if (cp.getDistance() > 0 || (anyOnly && !out->empty())) return 0;
+        const bool firstIsSelf = w0->getCollisionObject() == self;
+        const btCollisionObjectWrapper* other = firstIsSelf ? w1 : w0;
+        Collider* c = filter.Resolve(other->getCollisionObject(), other->getCollisionShape(),
+                                     firstIsSelf ? index1 : index0);
+        if (c != nullptr) out->push_back(c);
+        return 0;
+    }
+};
+
+bool ByDistanceThenId(const RaycastHit& x, const RaycastHit& y) {
+    if (x.distance != y.distance) return x.distance < y.distance;
+    return x.collider.Id() < y.collider.Id();
+}
+
+bool ById(const Collider* x, const Collider* y) { return x->GetInstanceID() < y->GetInstanceID(); }
+
+}  // namespace
+
+btConvexShape& PhysicsWorld::Probe(const QueryShape& q) {
+    QueryScratch& s = _queryScratch;
+    switch (q.kind) {
+        case ShapeKind::Sphere:
+            s.sphere.setUnscaledRadius(std::max(q.radius, 0.f));
+            return s.sphere;
+        case ShapeKind::Box:
+            // Assigned from a fresh one: Bullet derives the box's margin from its size at construction.
+            s.box = btBoxShape(ToBt(glm::max(glm::abs(q.halfExtents), Vector3(kMinExtent))));
+            return s.box;
+        case ShapeKind::Capsule:
+            s.capsule = btCapsuleShape(std::max(q.radius, 0.f), std::max(q.halfHeight * 2.f, 0.f));
+            return s.capsule;
+        case ShapeKind::Ray:
+            break;
+    }
+    s.sphere.setUnscaledRadius(0.f);
+    return s.sphere;
+}
+
+void PhysicsWorld::Overlap(const QueryShape& shape, std::uint32_t mask, QueryTriggerInteraction query, bool anyOnly,
+                           std::vector<Collider*>& out) {
+    out.clear();
+    Sync();
+    if (!IsFinite(shape.center)) return;
+    btCollisionObject& object = _queryScratch.probe;
+    object.setCollisionShape(&Probe(shape));
+    object.setWorldTransform(btTransform(ToBt(Normalize(shape.orientation)), ToBt(shape.center)));
+    OverlapCallback cb;
+    cb.filter = QueryFilter{this, mask, query};
+    cb.self = &object;
+    cb.anyOnly = anyOnly;
+    cb.out = &out;
+    _world->contactTest(&object, cb);
+    std::sort(out.begin(), out.end(), ById);
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+void PhysicsWorld::Cast(const QueryShape& shape, Vector3 direction, float maxDistance, std::uint32_t mask,
+                        QueryTriggerInteraction query, bool nearestOnly, std::vector<RaycastHit>& out) {
+    out.clear();
+    Sync();
+    std::vector<Candidate>& candidates = _queryScratch.candidates;
+    std::vector<Collider*>& initial = _queryScratch.initial;
+    candidates.clear();
+    initial.clear();
+    const Vector3 origin = shape.center;
+    if (!IsFinite(origin)) return;
+    const Vector3 dir = SafeNormalize(direction);
+    const bool moving = dir != Vector3(0.f) && !std::isnan(maxDistance) && maxDistance != 0.f;
+    const float length =
+        !moving ? 0.f : (maxDistance < 0 || std::isinf(maxDistance)) ? UnlimitedLength(origin) : maxDistance;
+    const QueryFilter filter{this, mask, query};
+
+    if (shape.kind == ShapeKind::Ray) {
+        if (!moving) return;
+        RayCallback cb;
+        cb.filter = filter;
+        cb.nearestOnly = nearestOnly;
+        cb.out = &candidates;
+        _world->rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
+    } else {
+        // What overlaps the start pose is hit at distance 0, whatever the sweep says about it.
+        Overlap(shape, mask, query, false, initial);
+        if (moving) {
+            const btQuaternion rot = ToBt(Normalize(shape.orientation));
+            SweepCallback cb;
+            cb.filter = filter;
+            cb.nearestOnly = nearestOnly && initial.empty();
+            cb.out = &candidates;
+            _world->convexSweepTest(&Probe(shape), btTransform(rot, ToBt(origin)),
+                                    btTransform(rot, ToBt(origin + dir * length)), cb, 0.f);
+        }
+    }
+
+    // One hit per collider: its nearest.
+    if (candidates.size() > 1) {
+        std::sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
+            if (x.collider != y.collider) return x.collider->GetInstanceID() < y.collider->GetInstanceID();
+            return x.fraction < y.fraction;
+        });
+    }
+    for (Collider* c : initial) {
+        RaycastHit& hit = out.emplace_back();
+        hit.collider = c;
+        hit.rigidbody = c->_native->body;
+        hit.normal = -dir;
+        hit.distance = 0.f;
+    }
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const Candidate& cand = candidates[i];
+        if (i > 0 && candidates[i - 1].collider == cand.collider) continue;
+        if (!initial.empty() && std::binary_search(initial.begin(), initial.end(), cand.collider, ById)) continue;
+        RaycastHit& hit = out.emplace_back();
+        hit.collider = cand.collider;
+        hit.rigidbody = cand.collider->_native->body;
+        hit.distance = Clean(cand.fraction * length);
+        hit.point = shape.kind == ShapeKind::Ray ? origin + dir * hit.distance : cand.point;
+        hit.normal = cand.normal;
+    }
+    if (out.size() > 1) std::sort(out.begin(), out.end(), ByDistanceThenId);
+    if (nearestOnly && out.size() > 1) out.resize(1);
+}
+
+}  // namespace Korvane::Platform
