@@ -1,5 +1,7 @@
 // Buffered queries that say when their buffer was too small, overlap checks that stop at the first collider,
 // shape edits seen through each collider's signature, and a query path that does not allocate.
+#include <LinearMath/btAlignedAllocator.h>
+
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -16,10 +18,17 @@
 #include "platform/physics/rigidbody.h"
 #include "tests/support/engine_test.h"
 
-// Every allocation of this test binary passes here; only those made while a test counts are counted.
+// Every allocation of this test binary passes here, Bullet's own too while a test has routed them here; only
+// those made while a test counts are counted.
 namespace {
 std::atomic<bool> gCounting{false};
 std::atomic<long> gAllocations{0};
+
+void* BulletAllocate(std::size_t size) {
+    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size);
+}
+void BulletFree(void* p) { std::free(p); }
 
 void* Allocate(std::size_t size) {
     if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
@@ -226,6 +235,8 @@ TEST_F(QueryPathTest, QueriesAllocateNothingOnceTheirListsHaveGrown) {
     mover->AddComponent<SphereCollider>();
     mover->AddComponent<Rigidbody>()->useGravity = false;
     Step(1);
+    // The casts meet the body's compound on the way; an overlap test of a compound is left out: Bullet makes
+    // its per-child list on the heap for each one.
 
     std::array<RaycastHit, 8> hits;
     std::array<Ref<Collider>, 8> colliders;
@@ -253,10 +264,13 @@ TEST_F(QueryPathTest, QueriesAllocateNothingOnceTheirListsHaveGrown) {
     };
     queries();  // the world's lists grow to this scene's size here
     const int firstRound = found;
+    // Bullet's default allocator is malloc as well, so blocks may cross between the two.
+    btAlignedAllocSetCustom(BulletAllocate, BulletFree);
     gAllocations = 0;
     gCounting = true;
     queries();
     gCounting = false;
+    btAlignedAllocSetCustom(nullptr, nullptr);
     EXPECT_EQ(gAllocations.load(), 0);
     EXPECT_EQ(found, 2 * firstRound);  // the same answers, so the same work was done
     EXPECT_GT(firstRound, 20);
