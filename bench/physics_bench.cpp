@@ -1,14 +1,16 @@
 // Queries through our physics layer against Bullet called directly with the same shapes, and one simulation
-// step of 500 dynamic bodies. Goal: our casts at most 1.3x the direct calls.
-#include <benchmark/benchmark.h>
+// step of 500 dynamic bodies against Bullet stepping the same pile. Goals: ray casts at most 1.1x, buffered
+// sphere casts at most 1.2x the direct calls; the step at most 1.5x.
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
+#include "bench/ratio.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
 #include "platform/physics/collider.h"
@@ -88,27 +90,18 @@ struct EngineScene {
     ~EngineScene() { Engine::Shutdown(); }
 };
 
-void BM_Raycast_Ours(benchmark::State& state) {
-    EngineScene scene;
-    for (auto _ : state) {
-        int hits = 0;
-        RaycastHit hit;
-        for (const QuerySpec& q : Queries()) hits += Physics::Raycast(q.origin, q.direction, hit, kRayLength) ? 1 : 0;
-        benchmark::DoNotOptimize(hits);
-    }
-    state.SetItemsProcessed(state.iterations() * kQueries);
+int RaycastsOurs() {
+    int hits = 0;
+    RaycastHit hit;
+    for (const QuerySpec& q : Queries()) hits += Physics::Raycast(q.origin, q.direction, hit, kRayLength) ? 1 : 0;
+    return hits;
 }
 
-void BM_SphereCastNonAlloc_Ours(benchmark::State& state) {
-    EngineScene scene;
-    std::array<RaycastHit, 8> buffer;
-    for (auto _ : state) {
-        int hits = 0;
-        for (const QuerySpec& q : Queries())
-            hits += Physics::SphereCastNonAlloc(q.origin, kSweepRadius, q.direction, buffer, kSweepLength);
-        benchmark::DoNotOptimize(hits);
-    }
-    state.SetItemsProcessed(state.iterations() * kQueries);
+int SphereCastsOurs(std::span<RaycastHit> buffer) {
+    int hits = 0;
+    for (const QuerySpec& q : Queries())
+        hits += Physics::SphereCastNonAlloc(q.origin, kSweepRadius, q.direction, buffer, kSweepLength);
+    return hits;
 }
 
 // ---- Bullet directly ----
@@ -137,23 +130,20 @@ struct BulletScene {
     }
 };
 
-void BM_Raycast_Bullet(benchmark::State& state) {
-    BulletScene scene;
-    for (auto _ : state) {
-        int hits = 0;
-        for (const QuerySpec& q : Queries()) {
-            const btVector3 from(q.origin.x, q.origin.y, q.origin.z);
-            const btVector3 to = from + btVector3(q.direction.x, q.direction.y, q.direction.z) * kRayLength;
-            btCollisionWorld::ClosestRayResultCallback cb(from, to);
-            scene.world.rayTest(from, to, cb);
-            hits += cb.hasHit() ? 1 : 0;
-        }
-        benchmark::DoNotOptimize(hits);
+int RaycastsBullet(BulletScene& scene) {
+    int hits = 0;
+    for (const QuerySpec& q : Queries()) {
+        const btVector3 from(q.origin.x, q.origin.y, q.origin.z);
+        const btVector3 to = from + btVector3(q.direction.x, q.direction.y, q.direction.z) * kRayLength;
+        btCollisionWorld::ClosestRayResultCallback cb(from, to);
+        scene.world.rayTest(from, to, cb);
+        hits += cb.hasHit() ? 1 : 0;
     }
-    state.SetItemsProcessed(state.iterations() * kQueries);
+    return hits;
 }
 
-// Every hit of the sweep into a buffer, nearest first: what the buffered form does, minus the start overlap.
+// Every hit of the sweep into a buffer, nearest first, plus what overlaps the start: what the buffered form
+// does, without one hit per collider and without the order of ties.
 struct AllSweepHits final : btCollisionWorld::ConvexResultCallback {
     struct Hit {
         const btCollisionObject* object;
@@ -166,89 +156,172 @@ struct AllSweepHits final : btCollisionWorld::ConvexResultCallback {
     }
 };
 
-void SphereCastBullet(benchmark::State& state, bool withStartOverlap) {
-    BulletScene scene;
-    btSphereShape sphere(kSweepRadius);
-    AllSweepHits cb;
-    struct Touch final : btCollisionWorld::ContactResultCallback {
-        int count = 0;
-        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
-                                 const btCollisionObjectWrapper*, int, int) override {
-            if (cp.getDistance() <= 0) ++count;
-            return 0;
-        }
-    };
-    for (auto _ : state) {
-        std::size_t hits = 0;
-        for (const QuerySpec& q : Queries()) {
-            const btVector3 from(q.origin.x, q.origin.y, q.origin.z);
-            const btVector3 to = from + btVector3(q.direction.x, q.direction.y, q.direction.z) * kSweepLength;
-            if (withStartOverlap) {
-                btCollisionObject probe;
-                probe.setCollisionShape(&sphere);
-                probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), from));
-                Touch touch;
-                scene.world.contactTest(&probe, touch);
-                hits += static_cast<std::size_t>(touch.count);
-            }
-            cb.hits.clear();
-            cb.m_closestHitFraction = 1;
-            scene.world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
-                                        btTransform(btQuaternion::getIdentity(), to), cb);
-            std::sort(cb.hits.begin(), cb.hits.end(),
-                      [](const AllSweepHits::Hit& a, const AllSweepHits::Hit& b) { return a.fraction < b.fraction; });
-            hits += std::min<std::size_t>(cb.hits.size(), 8);
-        }
-        benchmark::DoNotOptimize(hits);
+struct Touch final : btCollisionWorld::ContactResultCallback {
+    int count = 0;
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (cp.getDistance() <= 0) ++count;
+        return 0;
     }
-    state.SetItemsProcessed(state.iterations() * kQueries);
-}
+};
 
-void BM_SphereCastBuffered_Bullet(benchmark::State& state) { SphereCastBullet(state, false); }
-void BM_SphereCastBuffered_BulletWithStartOverlap(benchmark::State& state) { SphereCastBullet(state, true); }
+std::size_t SphereCastsBullet(BulletScene& scene, btSphereShape& sphere, AllSweepHits& cb) {
+    std::size_t hits = 0;
+    for (const QuerySpec& q : Queries()) {
+        const btVector3 from(q.origin.x, q.origin.y, q.origin.z);
+        const btVector3 to = from + btVector3(q.direction.x, q.direction.y, q.direction.z) * kSweepLength;
+        btCollisionObject probe;
+        probe.setCollisionShape(&sphere);
+        probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), from));
+        Touch touch;
+        scene.world.contactTest(&probe, touch);
+        hits += static_cast<std::size_t>(touch.count);
+        cb.hits.clear();
+        cb.m_closestHitFraction = 1;
+        scene.world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
+                                    btTransform(btQuaternion::getIdentity(), to), cb);
+        std::sort(cb.hits.begin(), cb.hits.end(),
+                  [](const AllSweepHits::Hit& a, const AllSweepHits::Hit& b) { return a.fraction < b.fraction; });
+        hits += std::min<std::size_t>(cb.hits.size(), 8);
+    }
+    return hits;
+}
 
 // ---- one step of 500 dynamic bodies ----
 
-void BM_Step500Bodies_Ours(benchmark::State& state) {
-    EngineConfig config;
-    config.consoleLog = false;
-    Engine::Create(std::move(config));
-    SceneObject* ground = SceneObject::Create("Ground");
-    ground->AddComponent<BoxCollider>()->size = Vector3(100, 1, 100);
-    Lcg rng{99};
-    std::vector<Rigidbody*> bodies;
-    for (int i = 0; i < 500; ++i) {
-        SceneObject* o = SceneObject::Create("Body");
-        o->transform().SetPosition({rng.Next(-20, 20), rng.Next(1, 30), rng.Next(-20, 20)});
-        if (i % 2 == 0) {
-            o->AddComponent<BoxCollider>()->size = Vector3(1.f);
-        } else {
-            o->AddComponent<SphereCollider>()->radius = 0.5f;
-        }
-        bodies.push_back(o->AddComponent<Rigidbody>());
-    }
-    PhysicsWorld& world = Engine::Current().Subsystem<PhysicsWorld>();
-    world.Step(0.02f);
-    int n = 0;
-    for (auto _ : state) {
-        world.Step(0.02f);
-        // Keep the pile in motion so the figure is not a sleeping world's.
-        if (++n % 100 == 0) {
-            state.PauseTiming();
-            for (Rigidbody* b : bodies) b->transform().SetPosition({rng.Next(-20, 20), rng.Next(1, 30), rng.Next(-20, 20)});
-            state.ResumeTiming();
-        }
-    }
-    Engine::Shutdown();
+constexpr int kBodies = 500;
+constexpr float kStep = 0.02f;
+constexpr int kStepsBetweenShuffles = 100;
+
+// Where the bodies start, and where they are thrown again every 100 steps so the figure is not a sleeping
+// world's; both sides walk the same list.
+const std::vector<Vector3>& PilePositions() {
+    static const std::vector<Vector3> positions = [] {
+        Lcg rng{99};
+        std::vector<Vector3> out;
+        for (int i = 0; i < kBodies * 8; ++i) out.emplace_back(rng.Next(-20, 20), rng.Next(1, 30), rng.Next(-20, 20));
+        return out;
+    }();
+    return positions;
 }
+
+struct EnginePile {
+    std::vector<Rigidbody*> bodies;
+    PhysicsWorld* world = nullptr;
+    int steps = 0;
+    std::size_t next = 0;
+
+    EnginePile() {
+        EngineConfig config;
+        config.consoleLog = false;
+        Engine::Create(std::move(config));
+        SceneObject* ground = SceneObject::Create("Ground");
+        ground->AddComponent<BoxCollider>()->size = Vector3(100, 1, 100);
+        for (int i = 0; i < kBodies; ++i) {
+            SceneObject* o = SceneObject::Create("Body");
+            o->transform().SetPosition(Take());
+            if (i % 2 == 0) {
+                o->AddComponent<BoxCollider>()->size = Vector3(1.f);
+            } else {
+                o->AddComponent<SphereCollider>()->radius = 0.5f;
+            }
+            bodies.push_back(o->AddComponent<Rigidbody>());
+        }
+        world = &Engine::Current().Subsystem<PhysicsWorld>();
+        world->Step(kStep);
+    }
+    ~EnginePile() { Engine::Shutdown(); }
+    Vector3 Take() {
+        const Vector3 p = PilePositions()[next];
+        next = (next + 1) % PilePositions().size();
+        return p;
+    }
+    void Step() {
+        world->Step(kStep);
+        world->DeliverContacts();
+        if (++steps % kStepsBetweenShuffles == 0)
+            for (Rigidbody* b : bodies) b->transform().SetPosition(Take());
+    }
+};
+
+// The same pile in Bullet's own world, each body a compound of one shape as ours are.
+struct BulletPile {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    btBoxShape groundShape{btVector3(50, 0.5f, 50)};
+    btCollisionObject ground;
+    btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
+    btSphereShape sphere{0.5f};
+    std::vector<std::unique_ptr<btCompoundShape>> compounds;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    int steps = 0;
+    std::size_t next = 0;
+
+    BulletPile() {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        ground.setCollisionShape(&groundShape);
+        world.addCollisionObject(&ground);
+        for (int i = 0; i < kBodies; ++i) {
+            auto compound = std::make_unique<btCompoundShape>(true, 0);
+            compound->addChildShape(btTransform::getIdentity(), i % 2 == 0 ? static_cast<btCollisionShape*>(&box)
+                                                                            : static_cast<btCollisionShape*>(&sphere));
+            btVector3 inertia(0, 0, 0);
+            compound->calculateLocalInertia(1.f, inertia);
+            btRigidBody::btRigidBodyConstructionInfo info(1.f, nullptr, compound.get(), inertia);
+            auto body = std::make_unique<btRigidBody>(info);
+            body->setWorldTransform(btTransform(btQuaternion::getIdentity(), Take()));
+            world.addRigidBody(body.get());
+            compounds.push_back(std::move(compound));
+            bodies.push_back(std::move(body));
+        }
+        world.stepSimulation(kStep, 0, kStep);
+    }
+    ~BulletPile() {
+        for (auto& b : bodies) world.removeRigidBody(b.get());
+        world.removeCollisionObject(&ground);
+    }
+    btVector3 Take() {
+        const Vector3 p = PilePositions()[next];
+        next = (next + 1) % PilePositions().size();
+        return btVector3(p.x, p.y, p.z);
+    }
+    void Step() {
+        world.stepSimulation(kStep, 0, kStep);
+        if (++steps % kStepsBetweenShuffles == 0) {
+            for (auto& b : bodies) {
+                b->setWorldTransform(btTransform(btQuaternion::getIdentity(), Take()));
+                b->activate(true);
+            }
+        }
+    }
+};
 
 }  // namespace
 
-BENCHMARK(BM_Raycast_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Raycast_Bullet)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SphereCastNonAlloc_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SphereCastBuffered_Bullet)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SphereCastBuffered_BulletWithStartOverlap)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Step500Bodies_Ours)->Unit(benchmark::kMillisecond);
+KORVANE_RATIO(PhysicsRaycast, "physics: 10,000 ray casts / Bullet direct", 1.1) {
+    EngineScene ours;
+    BulletScene bullet;
+    ratio.Compare([&] { benchmark::DoNotOptimize(RaycastsOurs()); },
+                  [&] { benchmark::DoNotOptimize(RaycastsBullet(bullet)); });
+}
 
-BENCHMARK_MAIN();
+KORVANE_RATIO(PhysicsSphereCastBuffered, "physics: 10,000 buffered sphere casts / Bullet", 1.2) {
+    EngineScene ours;
+    BulletScene bullet;
+    std::array<RaycastHit, 8> buffer;
+    btSphereShape sphere(kSweepRadius);
+    AllSweepHits cb;
+    ratio.Compare([&] { benchmark::DoNotOptimize(SphereCastsOurs(buffer)); },
+                  [&] { benchmark::DoNotOptimize(SphereCastsBullet(bullet, sphere, cb)); });
+}
+
+KORVANE_RATIO(PhysicsStep, "physics: step of 500 bodies + contacts / Bullet", 1.5) {
+    EnginePile ours;
+    BulletPile bullet;
+    ratio.Compare([&] { ours.Step(); }, [&] { bullet.Step(); });
+}
+
+KORVANE_BENCH_MAIN()

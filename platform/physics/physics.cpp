@@ -12,7 +12,7 @@ namespace Korvane::Platform {
 
 namespace {
 
-PhysicsWorld& World() { return Engine::Current().Subsystem<PhysicsWorld>(); }
+PhysicsWorld& World() { return PhysicsWorld::Current(); }
 
 using Shape = PhysicsWorld::QueryShape;
 using Kind = PhysicsWorld::ShapeKind;

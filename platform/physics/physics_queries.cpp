@@ -23,15 +23,15 @@ bool IsFinite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && st
 
 }  // namespace
 
+bool PhysicsWorld::HitsTriggers(QueryTriggerInteraction query) const {
+    return query == QueryTriggerInteraction::Collide ||
+           (query == QueryTriggerInteraction::UseGlobal && _queriesHitTriggers);
+}
+
 bool PhysicsWorld::Accepts(const Collider& collider, std::uint32_t mask, QueryTriggerInteraction query) const {
     if (!collider._native->inWorld) return false;
     if ((mask & LayerBit(collider.sceneObject().layer())) == 0) return false;
-    if (collider.isTrigger()) {
-        const bool hit = query == QueryTriggerInteraction::Collide ||
-                         (query == QueryTriggerInteraction::UseGlobal && _queriesHitTriggers);
-        if (!hit) return false;
-    }
-    return true;
+    return !collider.isTrigger() || HitsTriggers(query);
 }
 
 float PhysicsWorld::UnlimitedLength(Vector3 origin) const {
@@ -54,14 +54,23 @@ struct QueryFilter {
     const PhysicsWorld* world;
     std::uint32_t mask;
     QueryTriggerInteraction query;
+    bool hitTriggers;
+    // What the proxy itself can tell is judged without touching the collider: a standalone object is in
+    // Bullet's world only while its collider is, and its trigger bit is the collider's as of the sync every
+    // query starts with. Only a layer mask needs the object's live layer.
     bool Proxy(const btBroadphaseProxy* proxy) const {
+        const int group = proxy->m_collisionFilterGroup;
+        if ((group & PhysicsWorld::kColliderGroup) != PhysicsWorld::kColliderGroup)
+            return (group & PhysicsWorld::kBodyGroup) == PhysicsWorld::kBodyGroup;
+        if (!hitTriggers && (group & PhysicsWorld::kTriggerGroup) != 0) return false;
+        if (mask == kAllLayers) return true;
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o == nullptr) return false;
-        if (o->getUserIndex() == PhysicsWorld::kStaticKind)
-            return world->Accepts(*static_cast<const Collider*>(o->getUserPointer()), mask, query);
-        return o->getUserIndex() == PhysicsWorld::kBodyKind;
+        return world->Accepts(*static_cast<const Collider*>(o->getUserPointer()), mask, query);
     }
+    // The collider behind one narrow-phase result. Bullet asks Proxy before it tests an object, so a
+    // standalone collider has been judged already; a body's children are judged here.
     Collider* Resolve(const btCollisionObject* o, const btCollisionShape* leaf, int child) const {
+        if (o->getUserIndex() == PhysicsWorld::kStaticKind) return static_cast<Collider*>(o->getUserPointer());
         Collider* c = PhysicsWorld::ColliderOf(o, leaf, child);
         return c != nullptr && world->Accepts(*c, mask, query) ? c : nullptr;
     }
@@ -92,8 +101,10 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
         if (c == nullptr) return m_closestHitFraction;
         const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        const Candidate cand{c, r.m_hitFraction, Vector3(0.f), SafeNormalize(FromBt(n))};
+        const Candidate cand{c, r.m_collisionObject, r.m_hitFraction, Vector3(0.f), FromBt(n)};
         m_collisionObject = r.m_collisionObject;
+        // The hit is built from the collider after the walk: fetch its first line while Bullet walks on.
+        __builtin_prefetch(c);
         if (nearestOnly) m_closestHitFraction = KeepNearest(*out, cand);
         else out->push_back(cand);
         return m_closestHitFraction;
@@ -112,7 +123,7 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
         const btVector3 n = normalInWorldSpace
                                 ? r.m_hitNormalLocal
                                 : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        const Candidate cand{c, r.m_hitFraction, FromBt(r.m_hitPointLocal), SafeNormalize(FromBt(n))};
+        const Candidate cand{c, r.m_hitCollisionObject, r.m_hitFraction, FromBt(r.m_hitPointLocal), FromBt(n)};
         // Without nearestOnly the fraction stays 1: every collider along the sweep reports.
         if (nearestOnly) m_closestHitFraction = KeepNearest(*out, cand);
         else out->push_back(cand);
@@ -148,6 +159,13 @@ bool ByDistanceThenId(const RaycastHit& x, const RaycastHit& y) {
 
 bool ById(const Collider* x, const Collider* y) { return x->GetInstanceID() < y->GetInstanceID(); }
 
+// The body a hit collider moves with, read from the Bullet object Bullet has just touched where it can: a
+// standalone object follows a body exactly when it is kinematic, and plain statics are most of what is hit.
+Rigidbody* BodyOfHit(const Candidate& cand) {
+    if (cand.object->getUserIndex() == PhysicsWorld::kBodyKind) return PhysicsWorld::BodyOf(cand.object);
+    return cand.object->isKinematicObject() ? PhysicsWorld::BodyFollowed(cand.object) : nullptr;
+}
+
 }  // namespace
 
 btConvexShape& PhysicsWorld::Probe(const QueryShape& q) {
@@ -179,7 +197,7 @@ void PhysicsWorld::Overlap(const QueryShape& shape, std::uint32_t mask, QueryTri
     object.setCollisionShape(&Probe(shape));
     object.setWorldTransform(btTransform(ToBt(Normalize(shape.orientation)), ToBt(shape.center)));
     OverlapCallback cb;
-    cb.filter = QueryFilter{this, mask, query};
+    cb.filter = QueryFilter{this, mask, query, HitsTriggers(query)};
     cb.self = &object;
     cb.anyOnly = anyOnly;
     cb.out = &out;
@@ -202,7 +220,7 @@ void PhysicsWorld::Cast(const QueryShape& shape, Vector3 direction, float maxDis
     const bool moving = dir != Vector3(0.f) && !std::isnan(maxDistance) && maxDistance != 0.f;
     const float length =
         !moving ? 0.f : (maxDistance < 0 || std::isinf(maxDistance)) ? UnlimitedLength(origin) : maxDistance;
-    const QueryFilter filter{this, mask, query};
+    const QueryFilter filter{this, mask, query, HitsTriggers(query)};
 
     if (shape.kind == ShapeKind::Ray) {
         if (!moving) return;
@@ -245,10 +263,10 @@ void PhysicsWorld::Cast(const QueryShape& shape, Vector3 direction, float maxDis
         if (!initial.empty() && std::binary_search(initial.begin(), initial.end(), cand.collider, ById)) continue;
         RaycastHit& hit = out.emplace_back();
         hit.collider = cand.collider;
-        hit.rigidbody = cand.collider->_native->body;
+        hit.rigidbody = BodyOfHit(cand);
         hit.distance = Clean(cand.fraction * length);
         hit.point = shape.kind == ShapeKind::Ray ? origin + dir * hit.distance : cand.point;
-        hit.normal = cand.normal;
+        hit.normal = SafeNormalize(cand.normal);
     }
     if (out.size() > 1) std::sort(out.begin(), out.end(), ByDistanceThenId);
     if (nearestOnly && out.size() > 1) out.resize(1);

@@ -156,7 +156,7 @@ void PhysicsWorld::Build(Collider& collider) {
     o.setCollisionFlags(flags);
     const Transform& t = collider.transform();
     o.setWorldTransform(btTransform(ToBt(t.rotation()), ToBt(t.TransformPoint(collider.center))));
-    _world->addCollisionObject(&o, 1, -1);
+    _world->addCollisionObject(&o, collider.isTrigger() ? kColliderGroup | kTriggerGroup : kColliderGroup, -1);
     // Followers of a body stay awake so they meet static shapes; plain statics sleep like Bullet's own.
     o.forceActivationState(body != nullptr ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
 }

@@ -49,7 +49,8 @@ private:
 // ---------------------------------------------------------------------------------------------------------
 // Lifetime and settings
 
-PhysicsWorld::PhysicsWorld() {
+PhysicsWorld::PhysicsWorld() : _engine(&Engine::Current()) {
+    s_newest = this;
     _layerMatrix.fill(kAllLayers);
     _configuration = std::make_unique<btDefaultCollisionConfiguration>();
     _dispatcher = std::make_unique<btCollisionDispatcher>(_configuration.get());
@@ -65,6 +66,7 @@ PhysicsWorld::PhysicsWorld() {
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    if (s_newest == this) s_newest = nullptr;
     for (Collider* c : std::vector<Collider*>(_colliders)) {
         Unbuild(*c);
         c->_native->inWorld = false;
@@ -77,6 +79,12 @@ PhysicsWorld::~PhysicsWorld() {
     }
     _colliders.clear();
     _bodies.clear();
+}
+
+PhysicsWorld& PhysicsWorld::Current() {
+    Engine& engine = Engine::Current();
+    if (s_newest != nullptr && s_newest->_engine == &engine) return *s_newest;
+    return engine.Subsystem<PhysicsWorld>();
 }
 
 void PhysicsWorld::OnShutdown() { _shutDown = true; }
@@ -134,7 +142,7 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
             if (!body->_native->inWorld) continue;
             btRigidBody* rb = body->_native->body.get();
             _world->removeRigidBody(rb);
-            _world->addRigidBody(rb, 1, -1);
+            _world->addRigidBody(rb, kBodyGroup, -1);
         }
     }
 }
@@ -213,7 +221,7 @@ void PhysicsWorld::AddBody(Rigidbody& body) {
     n.massDirty = true;
     n.builtMass = -1;
     n.builtConstraints = ~0u;
-    _world->addRigidBody(&rb, 1, -1);
+    _world->addRigidBody(&rb, kBodyGroup, -1);
     n.inWorld = true;
     _bodies.push_back(&body);
     // Colliders at or below the body now move with it.
@@ -259,7 +267,7 @@ void PhysicsWorld::MarkDirty(Rigidbody& body) {
     }
     n.massDirty = true;
     RefreshMass(body);
-    _world->addRigidBody(&rb, 1, -1);
+    _world->addRigidBody(&rb, kBodyGroup, -1);
     // Triggers that follow the body flip between kinematic and static standing.
     for (Collider* c : n.attached) MarkDirty(*c);
 }
@@ -336,7 +344,7 @@ void PhysicsWorld::SyncBodyPose(Rigidbody& body) {
         n.syncedLayer = layer;
         rb.setUserIndex2(layer);
         _world->removeRigidBody(&rb);
-        _world->addRigidBody(&rb, 1, -1);
+        _world->addRigidBody(&rb, kBodyGroup, -1);
     }
     const Transform& t = body.transform();
     const std::uint64_t version = t.Version();

@@ -112,6 +112,10 @@ public:
         return _layerMatrix[static_cast<std::size_t>(LayerIndex(layer))];
     }
 
+    // The world of the current engine, made on first use. Queries ask for it every call, so the newest world
+    // is remembered and handed out while its engine is the current one, without the subsystem look-up.
+    static PhysicsWorld& Current();
+
     btDiscreteDynamicsWorld& World() { return *_world; }
     std::size_t ColliderCount() const { return _colliders.size(); }
     int StepCount() const { return _stepCount; }
@@ -122,17 +126,24 @@ public:
     // The body an object belongs to or follows (a trigger under a body), null for plain statics.
     static Rigidbody* BodyFollowed(const btCollisionObject* object);
     bool Accepts(const Collider& collider, std::uint32_t mask, QueryTriggerInteraction query) const;
+    bool HitsTriggers(QueryTriggerInteraction query) const;
     // One raw hit of a cast, before hits are made one per collider.
     struct Candidate {
         Collider* collider;
+        const btCollisionObject* object;
         float fraction;
         Vector3 point;
-        Vector3 normal;
+        Vector3 normal;  // not yet normalised: only the hits kept pay for it
     };
 
     // What a collision object's user index says about its user pointer.
     static constexpr int kStaticKind = 1;  // a standalone collider: the pointer is the Collider
     static constexpr int kBodyKind = 2;    // a rigid body: the pointer is the Rigidbody, children carry their Collider
+    // Broadphase groups of our objects. Our pair filter ignores groups (the layer matrix decides), so the bits
+    // only let the query filter tell kinds apart from the proxy it is handed, without reading the object.
+    static constexpr int kColliderGroup = 1 | (1 << 20);  // a standalone collider
+    static constexpr int kTriggerGroup = 1 << 21;         // ... that is a trigger
+    static constexpr int kBodyGroup = 1 | (1 << 22);      // a rigid body's compound
     // Shapes never shrink below this, so a zero size still has a well-formed Bullet shape.
     static constexpr float kMinExtent = 1e-4f;
 
@@ -224,6 +235,8 @@ private:
     std::uint64_t _syncedEpoch = 0;
     int _stepCount = 0;
     bool _shutDown = false;
+    const Engine* _engine = nullptr;
+    static inline PhysicsWorld* s_newest = nullptr;
 };
 
 }  // namespace Korvane::Platform
