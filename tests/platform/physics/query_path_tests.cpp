@@ -179,6 +179,28 @@ TEST_F(QueryPathTest, AnOverlapForAnyAnswerStopsAtTheFirstCollider) {
     EXPECT_FALSE(Physics::CheckCapsule({0, 10, 0}, {0, 12, 0}, 0.5f));
 }
 
+// ---- trigger and layer edits within a phase ---------------------------------------------------------------
+
+TEST_F(QueryPathTest, TriggerAndLayerEditsWithinAPhaseReachTheNextQuery) {
+    BoxCollider& box = Box("Box", {0, 0, 5});
+    using QTI = QueryTriggerInteraction;
+    const Vector3 o{0, 0, 0}, dir{0, 0, 1};
+    ASSERT_TRUE(Physics::Raycast(o, dir, Physics::kUnlimited, kAllLayers, QTI::Ignore));
+    box.SetIsTrigger(true);
+    EXPECT_FALSE(Physics::Raycast(o, dir, Physics::kUnlimited, kAllLayers, QTI::Ignore));
+    EXPECT_TRUE(Physics::Raycast(o, dir, Physics::kUnlimited, kAllLayers, QTI::Collide));
+    EXPECT_FALSE(Physics::CheckSphere({0, 0, 5}, 0.2f, kAllLayers, QTI::Ignore));
+    box.SetIsTrigger(false);
+    EXPECT_TRUE(Physics::Raycast(o, dir, Physics::kUnlimited, kAllLayers, QTI::Ignore));
+    // A layer written by code counts at once for masked queries, before any sync.
+    box.sceneObject().SetLayer(4);
+    EXPECT_TRUE(Physics::Raycast(o, dir, Physics::kUnlimited, LayerBit(4)));
+    EXPECT_FALSE(Physics::Raycast(o, dir, Physics::kUnlimited, LayerBit(0)));
+    std::array<RaycastHit, 2> hits;
+    EXPECT_EQ(Physics::SphereCastNonAlloc(o, 0.2f, dir, hits, Physics::kUnlimited, LayerBit(0)), 0);
+    EXPECT_EQ(Physics::SphereCastNonAlloc(o, 0.2f, dir, hits, Physics::kUnlimited, LayerBit(4)), 1);
+}
+
 // ---- designer edits reach the shape ---------------------------------------------------------------------
 
 TEST_F(QueryPathTest, EveryColliderKindRebuildsItsShapeWhenADesignerFieldChanges) {
@@ -274,6 +296,32 @@ TEST_F(QueryPathTest, QueriesAllocateNothingOnceTheirListsHaveGrown) {
     EXPECT_EQ(gAllocations.load(), 0);
     EXPECT_EQ(found, 2 * firstRound);  // the same answers, so the same work was done
     EXPECT_GT(firstRound, 20);
+}
+
+// The contact pass keeps its lists between steps: once the pairs have come, steps that keep them allocate
+// nothing in our code (Bullet's own allocations are not counted here).
+TEST_F(QueryPathTest, StepsWhosePairsStayAllocateNothingInTheContactPass) {
+    Box("Floor", {0, 0, 0}, {20, 1, 20});
+    for (int i = 0; i < 4; ++i) {
+        SceneObject* ball = SceneObject::Create("Ball" + std::to_string(i));
+        ball->transform().SetPosition({static_cast<float>(i) * 2.f, 1.f, 0});
+        ball->AddComponent<SphereCollider>()->radius = 0.5f;
+        ball->AddComponent<Rigidbody>();
+    }
+    PhysicsWorld& world = World();
+    for (int i = 0; i < 20; ++i) {
+        world.Step(0.02f);
+        world.DeliverContacts();
+    }
+    gAllocations = 0;
+    gCounting = true;
+    for (int i = 0; i < 10; ++i) {
+        world.Step(0.02f);
+        world.DeliverContacts();
+    }
+    gCounting = false;
+    EXPECT_EQ(gAllocations.load(), 0);
+    EXPECT_TRUE(Physics::CheckSphere({0, 0.5f, 0}, 0.6f));  // the balls did come to rest on the floor
 }
 
 }  // namespace
