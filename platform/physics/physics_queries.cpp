@@ -90,43 +90,46 @@ btScalar KeepNearest(std::vector<Candidate>& out, const Candidate& cand) {
     return std::min<btScalar>(1.f, out.front().fraction * (1.f + 1e-6f) + 1e-9f);
 }
 
-struct RayCallback final : btCollisionWorld::RayResultCallback {
+// What the ray and the sweep callbacks share: the filter, and keeping the candidates Bullet reports.
+struct Collector {
     QueryFilter filter;
     bool nearestOnly = false;
     std::vector<Candidate>* out = nullptr;
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Proxy(proxy); }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        const int child = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
-        Collider* c = filter.Resolve(r.m_collisionObject, nullptr, child);
-        if (c == nullptr) return m_closestHitFraction;
-        const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                               : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        const Candidate cand{c, r.m_collisionObject, r.m_hitFraction, Vector3(0.f), FromBt(n)};
-        m_collisionObject = r.m_collisionObject;
+
+    // True when the result is one of ours and accepted; `closest` becomes the fraction beyond which Bullet
+    // need not report any more (unchanged when every hit counts).
+    bool Offer(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info, btScalar fraction,
+               const btVector3& normal, bool normalInWorldSpace, Vector3 point, btScalar& closest) {
+        Collider* c = filter.Resolve(o, nullptr, info != nullptr ? info->m_triangleIndex : -1);
+        if (c == nullptr) return false;
         // The hit is built from the collider after the walk: fetch its first line while Bullet walks on.
         __builtin_prefetch(c);
-        if (nearestOnly) m_closestHitFraction = KeepNearest(*out, cand);
+        const btVector3 n = normalInWorldSpace ? normal : o->getWorldTransform().getBasis() * normal;
+        const Candidate cand{c, o, fraction, point, FromBt(n)};
+        if (nearestOnly) closest = KeepNearest(*out, cand);
         else out->push_back(cand);
+        return true;
+    }
+};
+
+struct RayCallback final : btCollisionWorld::RayResultCallback {
+    Collector collect;
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return collect.filter.Proxy(proxy); }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        if (collect.Offer(r.m_collisionObject, r.m_localShapeInfo, r.m_hitFraction, r.m_hitNormalLocal,
+                          normalInWorldSpace, Vector3(0.f), m_closestHitFraction))
+            m_collisionObject = r.m_collisionObject;
         return m_closestHitFraction;
     }
 };
 
+// Without nearestOnly the fraction stays 1: every collider along the sweep reports.
 struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
-    QueryFilter filter;
-    bool nearestOnly = false;
-    std::vector<Candidate>* out = nullptr;
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Proxy(proxy); }
+    Collector collect;
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return collect.filter.Proxy(proxy); }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        const int child = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
-        Collider* c = filter.Resolve(r.m_hitCollisionObject, nullptr, child);
-        if (c == nullptr) return m_closestHitFraction;
-        const btVector3 n = normalInWorldSpace
-                                ? r.m_hitNormalLocal
-                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        const Candidate cand{c, r.m_hitCollisionObject, r.m_hitFraction, FromBt(r.m_hitPointLocal), FromBt(n)};
-        // Without nearestOnly the fraction stays 1: every collider along the sweep reports.
-        if (nearestOnly) m_closestHitFraction = KeepNearest(*out, cand);
-        else out->push_back(cand);
+        collect.Offer(r.m_hitCollisionObject, r.m_localShapeInfo, r.m_hitFraction, r.m_hitNormalLocal,
+                      normalInWorldSpace, FromBt(r.m_hitPointLocal), m_closestHitFraction);
         return m_closestHitFraction;
     }
 };
@@ -225,9 +228,7 @@ void PhysicsWorld::Cast(const QueryShape& shape, Vector3 direction, float maxDis
     if (shape.kind == ShapeKind::Ray) {
         if (!moving) return;
         RayCallback cb;
-        cb.filter = filter;
-        cb.nearestOnly = nearestOnly;
-        cb.out = &candidates;
+        cb.collect = Collector{filter, nearestOnly, &candidates};
         _world->rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
     } else {
         // What overlaps the start pose is hit at distance 0, whatever the sweep says about it.
@@ -235,9 +236,7 @@ void PhysicsWorld::Cast(const QueryShape& shape, Vector3 direction, float maxDis
         if (moving) {
             const btQuaternion rot = ToBt(Normalize(shape.orientation));
             SweepCallback cb;
-            cb.filter = filter;
-            cb.nearestOnly = nearestOnly && initial.empty();
-            cb.out = &candidates;
+            cb.collect = Collector{filter, nearestOnly && initial.empty(), &candidates};
             _world->convexSweepTest(&Probe(shape), btTransform(rot, ToBt(origin)),
                                     btTransform(rot, ToBt(origin + dir * length)), cb, 0.f);
         }
