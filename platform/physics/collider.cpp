@@ -37,10 +37,7 @@ bool Collider::IsInWorld() const { return _native->inWorld; }
 
 Ref<Rigidbody> Collider::attachedRigidbody() const {
     if (_native->built) return _native->body;
-    for (Transform* t = &transform(); t != nullptr; t = t->parent())
-        for (Component* c : t->sceneObject().components())
-            if (auto* body = dynamic_cast<Rigidbody*>(c); body != nullptr && body->IsInWorld()) return body;
-    return {};
+    return PhysicsWorld::NearestBody(transform());
 }
 
 Bounds Collider::bounds() const {

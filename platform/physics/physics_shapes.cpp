@@ -109,17 +109,16 @@ void PhysicsWorld::PlaceStandalone(Collider& collider) {
     n.syncedVersion = t.Version();
 }
 
+Rigidbody* PhysicsWorld::NearestBody(const Transform& from) {
+    for (const Transform* t = &from; t != nullptr; t = t->parent())
+        for (Component* comp : t->sceneObject().components())
+            if (auto* rb = dynamic_cast<Rigidbody*>(comp); rb != nullptr && rb->_native->inWorld) return rb;
+    return nullptr;
+}
+
 void PhysicsWorld::Build(Collider& collider) {
     ColliderNative& n = *collider._native;
-    // The nearest enabled body at or above the collider.
-    Rigidbody* body = nullptr;
-    for (Transform* t = &collider.transform(); t != nullptr && body == nullptr; t = t->parent()) {
-        for (Component* comp : t->sceneObject().components())
-            if (auto* rb = dynamic_cast<Rigidbody*>(comp); rb != nullptr && rb->_native->inWorld) {
-                body = rb;
-                break;
-            }
-    }
+    Rigidbody* body = NearestBody(collider.transform());
     BuildShape(collider);
     n.syncedLayer = LayerIndex(collider.sceneObject().layer());
     n.syncedVersion = collider.transform().Version();

@@ -123,6 +123,8 @@ public:
     // Used by the Bullet callbacks of this module.
     static Collider* ColliderOf(const btCollisionObject* object, const btCollisionShape* leaf, int childIndex);
     static Rigidbody* BodyOf(const btCollisionObject* object);
+    // The nearest body in the world at or above a transform: the one a collider there moves with.
+    static Rigidbody* NearestBody(const Transform& from);
     // The body an object belongs to or follows (a trigger under a body), null for plain statics.
     static Rigidbody* BodyFollowed(const btCollisionObject* object);
     bool Accepts(const Collider& collider, std::uint32_t mask, QueryTriggerInteraction query) const;
