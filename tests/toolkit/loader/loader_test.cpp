@@ -1,4 +1,5 @@
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -205,7 +206,7 @@ TEST_F(LoaderTest, LoadsOfOneReferenceWithTwoTypesAreNotMerged) {
     Step(5);
     ASSERT_NE(asText, nullptr);
     ASSERT_NE(asObject, nullptr);
-    EXPECT_NE(asText, asObject);
+    EXPECT_NE(asText.get(), asObject.get());
     EXPECT_EQ(log->CountOf("[AssetLoader]: Start LoadAsset | assetReference AssetGUID = tables/A"), 2);
     EXPECT_EQ(Assets::ShareCount("tables/A", typeid(TextAsset)), 1);
     EXPECT_EQ(Assets::ShareCount("tables/A", typeid(Platform::Object)), 1);
@@ -216,6 +217,8 @@ struct ThrowCase {
     void (*raise)();
     const char* logged;
 };
+
+void PrintTo(const ThrowCase& c, std::ostream* os) { *os << c.name; }
 
 class LoaderThrowTest : public LoaderTest, public testing::WithParamInterface<ThrowCase> {};
 
@@ -243,6 +246,8 @@ struct SceneChangeCase {
     const char* scene;  // "Level" reloads the scene that asked; none: the parent asked for is destroyed instead
     bool inFlight;
 };
+
+void PrintTo(const SceneChangeCase& c, std::ostream* os) { *os << c.name; }
 
 class LoaderSceneChangeTest : public LoaderTest, public testing::WithParamInterface<SceneChangeCase> {};
 
