@@ -548,7 +548,10 @@ SceneObject* ContentDatabase::Prototype(std::string_view templateId, std::vector
 }
 
 Object* ContentDatabase::LoadAsset(std::string_view id, std::vector<std::string>& chain) {
-    if (auto it = _loaded.find(id); it != _loaded.end()) return it->second.Get();
+    if (auto it = _loaded.find(id); it != _loaded.end()) {
+        if (Object* loaded = it->second.Get()) return loaded;
+        _loaded.erase(it);  // destroyed since: built again from its file
+    }
     auto entry = entries.find(id);
     if (entry == entries.end()) return nullptr;
     const AssetEntry& e = entry->second;

@@ -30,6 +30,7 @@ void LocalStoreReview::RequestReviewFlow(std::function<void(int, ReviewInfo)> an
 
 void LocalStoreReview::LaunchReviewFlow(ReviewInfo info, std::function<void(int)> answer,
                                         Ref<Object> requester) {
+    ++_launches;
     const int code = info.IsValid() ? _launchCode : kStoreErrorInvalidRequest;
     if (code == kStoreNoError) ++_shown;
     if (answer) _handOver.Post([answer = std::move(answer), code] { answer(code); }, requester);

@@ -84,6 +84,7 @@ public:
     void SetRequestCode(int errorCode) { _requestCode = errorCode; }
     void SetLaunchCode(int errorCode) { _launchCode = errorCode; }
     int ShownCount() const { return _shown; }
+    int LaunchCount() const { return _launches; }  // every launch asked for, shown or refused
 
 private:
     HandOver _handOver;
@@ -91,6 +92,7 @@ private:
     int _launchCode = kStoreNoError;
     std::uint64_t _nextInfo = 1;
     int _shown = 0;
+    int _launches = 0;
 };
 
 }  // namespace Korvane::Platform

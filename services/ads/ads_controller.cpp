@@ -1,5 +1,7 @@
 #include "services/ads/ads_controller.h"
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "platform/core/single_instance.h"
@@ -168,10 +170,12 @@ void AdsController::ShowInterstitial(Placement placement, AdsCallback callback) 
 }
 
 void AdsController::StartWait(AdsFormat format, AdsCallback callback) {
-    _adsCallback = std::move(callback);
-    // One wait at a time: a request made while one is pending hands its callback to that wait.
+    // One wait at a time: a request made while one is pending hands its callback to that wait, and the
+    // caller it displaces hears "no reward" now instead of never.
+    AdsCallback displaced = std::exchange(_adsCallback, std::move(callback));
     if (_pendingFormat) {
         _pendingFormat = format;
+        if (displaced) displaced(false);
         return;
     }
     // Outcomes that arrived while nothing waited must not answer this request.

@@ -38,7 +38,8 @@ public:
     static AdsController* Instance();
 
     // The callback gets true only when the video was watched to its end; it is not called when no video is
-    // ready (the player sees the bad-connection message instead).
+    // ready (the player sees the bad-connection message instead). A request made while another waits takes
+    // over the wait, and the earlier callback gets false at once.
     void ShowRewarded(Placement placement, AdsCallback callback);
     void ShowInterstitial(Placement placement, AdsCallback callback);
     void InitConsent();

@@ -4,6 +4,8 @@ namespace Korvane::Scripts::DataAssets {
 
 Platform::AudioClip* AudioElement::GetAudioClip() {
     if (Platform::AudioClip* cached = _cachedClip.Get()) return cached;
+    // The cached clip was destroyed (or never loaded): a share still held is given back before loading again.
+    if (_handle.IsValid()) Platform::Assets::Release(_handle);
     _handle = Platform::Assets::LoadAssetAsync<Platform::AudioClip>(_audioClipAsset);
     _handle.WaitForCompletion();
     _cachedClip = _handle.Result();

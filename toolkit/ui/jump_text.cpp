@@ -13,6 +13,7 @@ namespace Korvane::Scripts::HelpfulScripts::UI {
 void JumpText::Awake() {
     const int size = std::max(_poolSize, 0);  // a negative size makes an empty pool
     _textsPool.clear();
+    _textsPool.reserve(static_cast<std::size_t>(size));  // the pool never grows
     const Platform::SceneObject* prototype = _textTemplate.Get();
     for (int i = 0; i < size && prototype != nullptr; ++i) {
         Platform::SceneObject* instance = Platform::Instantiate(*prototype, &transform());

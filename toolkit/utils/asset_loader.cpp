@@ -32,6 +32,13 @@ const char* FailureName(int kind) {
 
 }  // namespace
 
+bool AssetLoader::Outlived(const std::optional<InstantiateRequest>& instantiate) {
+    if (!instantiate) return false;
+    const bool replaced = instantiate->generation != Platform::Engine::Current().LoadGeneration();
+    const bool parentGone = instantiate->hasParent && !instantiate->parent;
+    return replaced || parentGone;
+}
+
 AssetLoader* AssetLoader::Instance() { return Instances::Instance(); }
 
 void AssetLoader::Start() { Instances::Claim(*this, true); }
@@ -109,13 +116,9 @@ void AssetLoader::StartPump() {
 void AssetLoader::Run(const MergeKey& key, const std::string& guid, Kind kind,
                       const std::function<Platform::AssetHandleBase()>& start,
                       const std::optional<InstantiateRequest>& instantiate) {
-    if (instantiate) {
-        const bool replaced = instantiate->generation != Platform::Engine::Current().LoadGeneration();
-        const bool parentGone = instantiate->hasParent && !instantiate->parent;
-        if (replaced || parentGone) {
-            _loadingAssetCallbacks.erase(key);
-            return;
-        }
+    if (Outlived(instantiate)) {
+        _loadingAssetCallbacks.erase(key);
+        return;
     }
     _isAssetProcessing = true;
     Platform::AssetHandleBase handle = start();
@@ -146,7 +149,7 @@ void AssetLoader::Completed(const MergeKey& key, const std::string& guid, Kind k
         Platform::Debug::LogError(fmt::format("[AssetLoader]: Failed To {0} Asset | message = {1} | stackTrace = {2}",
                                               FailureName(k), handle.OperationException(), ""));
     }
-    if (instantiate && instantiate->generation != Platform::Engine::Current().LoadGeneration()) {
+    if (Outlived(instantiate)) {
         Platform::AssetHandle<Platform::SceneObject> instance(handle.Operation());
         Platform::Assets::ReleaseInstance(instance);
         ForgetInstantiation(handle);
@@ -166,6 +169,8 @@ void AssetLoader::Completed(const MergeKey& key, const std::string& guid, Kind k
                 callback(handle);
             } catch (const std::exception& e) {
                 Platform::Debug::LogException(e, "AssetLoader.Callback");
+            } catch (...) {
+                Platform::Debug::LogException("unknown exception", "AssetLoader.Callback");
             }
         }
         _loadingAssetCallbacks.erase(key);

@@ -80,6 +80,9 @@ private:
              const std::optional<InstantiateRequest>& instantiate);
     void Completed(const MergeKey& key, const std::string& guid, Kind kind, Platform::AssetHandleBase handle,
                    const std::optional<InstantiateRequest>& instantiate);
+    // An instantiation whose scene was replaced or whose parent died since it was asked for is dropped,
+    // before it starts and when it ends.
+    static bool Outlived(const std::optional<InstantiateRequest>& instantiate);
     void StartPump();
     void ForgetInstantiation(const Platform::AssetHandleBase& handle);
 

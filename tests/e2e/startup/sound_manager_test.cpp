@@ -85,6 +85,15 @@ TEST_F(SoundManagerTest, AskingForTheFadingTrackCallsTheChangeOff) {
     EXPECT_FLOAT_EQ(music->volume(), 0.8f);
 }
 
+TEST_F(SoundManagerTest, ResetInTheFrameOfASetTurnsTheFadeBackToTheDefault) {
+    sound->PlayMusic(level, 0.8f);
+    Seconds(2.1f);
+    sound->SetMusicVolume(0.25f, 0.5f);
+    sound->ResetMusicVolume();  // the channel still reads the default, but the fade heads to 0.25
+    Seconds(1.5f);
+    EXPECT_FLOAT_EQ(music->volume(), 0.8f);
+}
+
 TEST_F(SoundManagerTest, SetThenResetInOneFrameEndsAtTheDefaultVolume) {
     sound->PlayMusic(level, 0.8f);
     Seconds(2.1f);

@@ -55,6 +55,7 @@ struct SavedLoadoutCase {
     std::string expectedSlot0;       // "" for an empty slot
     bool expectKickOpened;
     std::string expectedSavedHero;   // "" when the key stays unset
+    bool renamedHeroPurchased = false;  // the purchase flag of the hero's old name is in the save
 };
 
 void PrintTo(const SavedLoadoutCase& c, std::ostream* os) { *os << c.name; }
@@ -65,6 +66,7 @@ TEST_P(SavedLoadoutTest, RestoresTheSelectionByNamePart) {
     const SavedLoadoutCase& c = GetParam();
     if (!c.selectedHero.empty()) SaveStore::SaveString("SelectedHero", c.selectedHero);
     if (!c.selectedWeapon0.empty()) SaveStore::SaveString("SelectedWeapon0", c.selectedWeapon0);
+    if (c.renamedHeroPurchased) SaveStore::SaveBool("IsHeroPurchasedRudOzivIva", true);
     Boot();
     ASSERT_TRUE(RunUntilScene("Game"));
     auto* player = AssetContainer::Instance()->PlayerInfo();
@@ -86,6 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SavedLoadoutCase{"SubstringOfAHeroName", "Dazu", "", "Dazure", "Pistol", false, "Dazu"},
                       // The renamed hero's owner gets the "Kick" hero, yet the first hero is selected and saved.
                       SavedLoadoutCase{"RenamedHero", "RudOzivIva", "", "Duduv", "Pistol", true, "Duduv"},
+                      // Bought under the old name, another hero selected since: the purchase is still kept.
+                      SavedLoadoutCase{"RenamedHeroBoughtAnotherSelected", "Dazure", "", "Dazure", "Pistol", true,
+                                       "Dazure", true},
                       SavedLoadoutCase{"WeaponMatchesNothing", "", "Bazooka", "Duduv", "", false, ""},
                       SavedLoadoutCase{"WeaponByNamePart", "", "Shot", "Duduv", "Shotgun", false, ""}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -125,6 +125,20 @@ TEST_F(CataloguesTest, ReleasedIconsLoadAgainOnTheNextRead) {
     EXPECT_EQ(Assets::ShareCount("media/Icon", typeid(Sprite)), 1);
 }
 
+TEST_F(CataloguesTest, ADestroyedIconLoadsAgainWithOneShare) {
+    Write("media/Icon.sprite.json", R"({"$id": "media/Icon", "$type": "Sprite", "size": [8, 8]})");
+    Write("data/Hero.asset.json", R"({"$id": "data/Hero", "$type": "HeroInfo", "fields": {
+        "_characterIcon": {"$ref": "media/Icon"}}})");
+    Mount();
+    auto* hero = dynamic_cast<HeroInfo*>(Content::LoadAsset("data/Hero"));
+    ASSERT_NE(hero, nullptr);
+    Sprite* icon = hero->CharacterIcon();
+    ASSERT_NE(icon, nullptr);
+    Object::DestroyImmediate(icon);
+    EXPECT_NE(hero->CharacterIcon(), nullptr);
+    EXPECT_EQ(Assets::ShareCount("media/Icon", typeid(Sprite)), 1);
+}
+
 // ---- the bundled game content ----
 std::filesystem::path BundledContent() {
     const char* source = std::getenv("KORVANE_SOURCE_DIR");

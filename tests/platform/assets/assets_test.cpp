@@ -75,6 +75,19 @@ TEST_F(AssetsTest, FailedLoadsReportAndWrongTypesFail) {
     EXPECT_EQ(wrong.Status(), AsyncOperationStatus::Failed);
 }
 
+TEST_F(AssetsTest, ADestroyedAssetLoadsAgainFromItsFile) {
+    const Ref<TextAsset> destroyed = Assets::LoadAssetBlocking<TextAsset>(AssetReference("tables/Levels"));
+    ASSERT_TRUE(destroyed);
+    Object::DestroyImmediate(destroyed.Get());
+    auto again = Assets::LoadAssetAsync<TextAsset>(AssetReference("tables/Levels"));
+    again.WaitForCompletion();
+    ASSERT_EQ(again.Status(), AsyncOperationStatus::Succeeded);
+    ASSERT_TRUE(again.Result());
+    EXPECT_NE(again.Result(), destroyed);
+    EXPECT_EQ(again.Result()->text(), "[1]");
+    EXPECT_EQ(log->CountErrors(), 0);
+}
+
 TEST_F(AssetsTest, InstancesAreLoaderMadeAndOnlyThoseRelease) {
     SceneObject* parent = SceneObject::Create("Parent");
     auto handle = Assets::InstantiateAsync(AssetReference("templates/Box"), Ref<Transform>(&parent->transform()));

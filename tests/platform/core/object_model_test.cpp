@@ -152,6 +152,19 @@ TEST_F(ObjectModelTest, SceneEventRunsPersistentCallsFirstAndSkipsDeadTargets) {
     empty.Invoke();  // nothing happens
 }
 
+TEST_F(ObjectModelTest, SceneEventSkipsARunTimeListenerWhoseOwnerDied) {
+    SceneEvent<> event;
+    Journal journal;
+    SceneObject* alive = SceneObject::Create("Alive");
+    SceneObject* dead = SceneObject::Create("Dead");
+    event.AddListener([&] { journal.push_back("unowned"); });
+    event.AddListener([&] { journal.push_back("dead owner"); }, Ref<Object>{dead});
+    event.AddListener([&] { journal.push_back("live owner"); }, Ref<Object>{alive});
+    Object::DestroyImmediate(dead);
+    event.Invoke();
+    EXPECT_THAT(journal, ElementsAre("unowned", "live owner"));
+}
+
 class Service final : public Behaviour {
 public:
     bool claimed = false;

@@ -114,6 +114,19 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, RewardedOutcomeTest,
                                          // Closed without its finished notice: the caller hears "no reward".
                                          OutcomeCase{AdsOutcome::Skipped, false, {}, 0}));
 
+TEST_F(AdsControllerTest, ASecondRequestWhileOneWaitsAnswersTheFirstCallerWithFailure) {
+    fake->Enqueue(AdsScript{AdsOutcome::Watched, 10});
+    std::vector<bool> first;
+    controller->ShowRewarded(Placement::Android_RewardedRevive, [&](bool success) { first.push_back(success); });
+    Frames(2);
+    controller->ShowRewarded(Placement::Android_RewardedRevive, Recorder());
+    ASSERT_TRUE(engine().RunUntil([&] { return !answers.empty(); }, 30));
+    Frames(20);  // the second show's own notices find nothing waiting
+    EXPECT_THAT(first, testing::ElementsAre(false));
+    EXPECT_THAT(answers, testing::ElementsAre(true));
+    EXPECT_FALSE(controller->IsWaitingForAd());
+}
+
 enum class StaleNotice { InterstitialShownAndClosed, RewardedFinished, RewardedClosed };
 
 class StaleNoticeTest : public AdsControllerTest, public testing::WithParamInterface<StaleNotice> {};

@@ -84,6 +84,7 @@ TEST_P(ReviewLaunchTest, ALaunchClearsTheReadinessWhateverItsResult) {
     InAppReview::LaunchReview([&](int code) { codes.push_back(code); });
     Frames(4);
     EXPECT_EQ(codes.back(), Platform::kStoreErrorInvalidRequest);
+    EXPECT_EQ(reviews->LaunchCount(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, ReviewLaunchTest, testing::Values(LaunchCase{0}, LaunchCase{9}));
@@ -93,6 +94,7 @@ TEST_F(StoreTest, ALaunchWithoutARequestAnswersANonZeroCodeWithoutAskingTheStore
     Frames(4);
     EXPECT_THAT(codes, testing::ElementsAre(Platform::kStoreErrorInvalidRequest));
     EXPECT_EQ(reviews->ShownCount(), 0);
+    EXPECT_EQ(reviews->LaunchCount(), 0);
 }
 
 }  // namespace

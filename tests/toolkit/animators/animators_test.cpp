@@ -181,5 +181,30 @@ TEST_F(PathTest, ARunningStateIsNotRestartedAndAnotherStateStopsItWithoutItsCall
     EXPECT_TRUE(log->ContainsSubstring("[LocalTransformTweenAnimator]: No state with the id | id = 9"));
 }
 
+TEST_F(PathTest, AStateWhoseIdDiffersFromItsPositionIsReportedAtCreation) {
+    Path({State(0, 1, 1.f), State(5, 1, 1.f), State(2, 1, 1.f)});
+    EXPECT_EQ(log->CountOf("[LocalTransformTweenAnimator]: State id differs from its position | id = 5 | position = 1"), 1);
+    EXPECT_EQ(log->Lines(Platform::LogType::Warning).size(), 1u);
+}
+
+TEST_F(PathTest, AStateWithoutMarkersCompletesAtOnce) {
+    TransformState state = State(0, 0, 2.f);
+    state._timeEvents.resize(1);
+    state._timeEvents[0]._time = 1.f;
+    int reached = 0;
+    state._timeEvents[0]._engineEvent.AddListener([&] { ++reached; });
+    LocalTransformTweenAnimator& path = Path({state});
+    int done = 0;
+    path.SetTransformState(0, [&] { ++done; });
+    Step(1, kFrame);
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(path.IsTransformStateTweening(0));
+    Step(16, kFrame);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(reached, 0);  // the path ended before the event's time
+    EXPECT_EQ(path.transform().localPosition(), Vector3(0.f));
+    EXPECT_EQ(log->CountErrors(), 0);
+}
+
 }  // namespace
 }  // namespace Korvane::Scripts::HelpfulScripts::Utils

@@ -1,8 +1,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/assets/assets.h"
+#include "platform/audio/audio_clip.h"
 #include "platform/core/scene_object.h"
 #include "platform/reflect/type_info.h"
+#include "tests/platform/content/content_fixture.h"
 #include "tests/support/engine_test.h"
 #include "toolkit/data_assets/data_assets_behaviour_notifier.h"
 #include "toolkit/data_assets/list_assets.h"
@@ -90,6 +93,54 @@ TEST_F(DataAssetsTest, AssetReferenceByName) {
     list->_assetReferences.clear();
     list->_assetReferenceNames.clear();
     EXPECT_FALSE(list->GetAssetReferenceByName("Reze").RuntimeKeyIsValid());
+}
+
+class DataAssetsContentTest : public Testing::ContentTest {};
+
+TEST_F(DataAssetsContentTest, NamesAndReferencesOfUnequalLengthAreReportedOnceWhenTheListLoads) {
+    struct Case {
+        const char* id;
+        const char* fields;
+        int reports;
+    };
+    const Case cases[] = {
+        {"data/Parallel", R"({"_assetReferences": [{"$ref": "a"}, {"$ref": "b"}], "_assetReferenceNames": ["A", "B"]})", 0},
+        {"data/FewerNames", R"({"_assetReferences": [{"$ref": "a"}, {"$ref": "b"}], "_assetReferenceNames": ["A"]})", 1},
+        {"data/FewerReferences", R"({"_assetReferences": [{"$ref": "a"}], "_assetReferenceNames": ["A", "B"]})", 1},
+    };
+    Write("media/a.table.txt", R"({"$id": "a", "$type": "TextAsset", "text": "a"})");
+    Write("media/b.table.txt", R"({"$id": "b", "$type": "TextAsset", "text": "b"})");
+    for (const Case& c : cases)
+        Write(std::string(c.id) + ".asset.json", std::string(R"({"$id": ")") + c.id +
+                                                     R"(", "$type": "AssetReferenceList", "fields": )" + c.fields + "}");
+    ASSERT_TRUE(Platform::Content::Mount(root));
+    for (const Case& c : cases) {
+        for (int load = 0; load < 2; ++load)
+            ASSERT_NE(Platform::Assets::LoadAssetBlocking<AssetReferenceList>(AssetReference(c.id)).Get(), nullptr);
+        const std::string name = std::string(c.id).substr(5);
+        EXPECT_EQ(log->CountOf("[AssetReferenceList]: Names and references differ in length | asset = " + name),
+                  c.reports)
+            << c.id;
+    }
+}
+
+TEST_F(DataAssetsContentTest, AReloadAfterTheCachedClipWasDestroyedKeepsOneShare) {
+    Write("media/Beep.audio.json", R"({"$id": "media/Beep", "$type": "AudioClip", "length": 1})");
+    Write("data/Beep.asset.json", R"({"$id": "data/Beep", "$type": "AudioElement",
+        "fields": {"_audioClipAsset": {"$ref": "media/Beep"}}})");
+    ASSERT_TRUE(Platform::Content::Mount(root));
+    auto* element =
+        Platform::Assets::LoadAssetBlocking<Scripts::DataAssets::AudioElement>(AssetReference("data/Beep")).Get();
+    ASSERT_NE(element, nullptr);
+    Platform::AudioClip* clip = element->GetAudioClip();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(element->GetAudioClip(), clip);
+    EXPECT_EQ(Platform::Assets::ShareCount("media/Beep", typeid(Platform::AudioClip)), 1);
+    Platform::Object::DestroyImmediate(clip);
+    EXPECT_NE(element->GetAudioClip(), nullptr);
+    EXPECT_EQ(Platform::Assets::ShareCount("media/Beep", typeid(Platform::AudioClip)), 1);
+    element->ReleaseAsset();
+    EXPECT_EQ(Platform::Assets::ShareCount("media/Beep", typeid(Platform::AudioClip)), 0);
 }
 
 TEST_F(DataAssetsTest, NotifierCallsHooksPerAssetInOrderAndASecondNotifierCallsNone) {

@@ -1,3 +1,6 @@
+#include <memory>
+#include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -193,39 +196,78 @@ TEST_F(LoaderTest, InstantiationsAreNeverMerged) {
     EXPECT_TRUE(loader.SceneObjectAssetLoaders.empty());
 }
 
-TEST_F(LoaderTest, AThrowingCallbackNeitherStopsTheOthersNorWedgesItsReference) {
+TEST_F(LoaderTest, LoadsOfOneReferenceWithTwoTypesAreNotMerged) {
+    AssetLoader& loader = Loader();
+    std::shared_ptr<Platform::AssetOperation> asText;
+    std::shared_ptr<Platform::AssetOperation> asObject;
+    loader.LoadAsset<TextAsset>(AssetReference("tables/A"), [&](AssetHandle<TextAsset>& h) { asText = h.Operation(); });
+    loader.LoadAsset<Platform::Object>(AssetReference("tables/A"),
+                                       [&](AssetHandle<Platform::Object>& h) { asObject = h.Operation(); });
+    Step(5);
+    ASSERT_NE(asText, nullptr);
+    ASSERT_NE(asObject, nullptr);
+    EXPECT_NE(asText.get(), asObject.get());
+    EXPECT_EQ(log->CountOf("[AssetLoader]: Start LoadAsset | assetReference AssetGUID = tables/A"), 2);
+    EXPECT_EQ(Assets::ShareCount("tables/A", typeid(TextAsset)), 1);
+    EXPECT_EQ(Assets::ShareCount("tables/A", typeid(Platform::Object)), 1);
+}
+
+struct ThrowCase {
+    const char* name;
+    void (*raise)();
+    const char* logged;
+};
+
+void PrintTo(const ThrowCase& c, std::ostream* os) { *os << c.name; }
+
+class LoaderThrowTest : public LoaderTest, public testing::WithParamInterface<ThrowCase> {};
+
+TEST_P(LoaderThrowTest, AThrowingCallbackNeitherStopsTheOthersNorWedgesItsReference) {
     AssetLoader& loader = Loader();
     int calls = 0;
-    loader.LoadAsset<TextAsset>(AssetReference("tables/A"),
-                                [&](AssetHandle<TextAsset>&) { throw std::runtime_error("bad callback"); });
+    loader.LoadAsset<TextAsset>(AssetReference("tables/A"), [&](AssetHandle<TextAsset>&) { GetParam().raise(); });
     loader.LoadAsset<TextAsset>(AssetReference("tables/A"), [&](AssetHandle<TextAsset>&) { ++calls; });
     Step(5);
     loader.LoadAsset<TextAsset>(AssetReference("tables/A"), [&](AssetHandle<TextAsset>&) { ++calls; });
     Step(5);
     EXPECT_EQ(calls, 2);
-    EXPECT_TRUE(log->ContainsSubstring("bad callback"));
+    EXPECT_TRUE(log->ContainsSubstring(GetParam().logged));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Throws, LoaderThrowTest,
+    testing::Values(ThrowCase{"StdException", [] { throw std::runtime_error("bad callback"); }, "bad callback"},
+                    ThrowCase{"AnythingElse", [] { throw 7; },
+                              "[Engine]: Exception in AssetLoader.Callback | error = unknown exception"}),
+    [](const testing::TestParamInfo<ThrowCase>& info) { return std::string(info.param.name); });
 
 struct SceneChangeCase {
     const char* name;
-    const char* scene;  // "Level" reloads the scene that asked
+    const char* scene;  // "Level" reloads the scene that asked; none: the parent asked for is destroyed instead
     bool inFlight;
 };
 
+void PrintTo(const SceneChangeCase& c, std::ostream* os) { *os << c.name; }
+
 class LoaderSceneChangeTest : public LoaderTest, public testing::WithParamInterface<SceneChangeCase> {};
 
-TEST_P(LoaderSceneChangeTest, AReplacedSceneDropsItsInstantiationAndTheQueueGoesOn) {
+TEST_P(LoaderSceneChangeTest, AnInstantiationOutlivedByItsSceneOrParentIsDroppedAndTheQueueGoesOn) {
     const SceneChangeCase& c = GetParam();
     AssetLoader& loader = Loader();
     Assets::asyncLatencyFrames() = 2;
     int dropped = 0;
     std::vector<std::string> served;
+    SceneObject* parent = c.scene == nullptr ? SceneObject::Create("Parent") : nullptr;
     if (!c.inFlight)  // something in flight keeps the instantiation waiting in the queue
         loader.LoadAsset<TextAsset>(AssetReference("tables/A"), [&](AssetHandle<TextAsset>&) { served.push_back("A"); });
-    loader.InstantiateAsset(AssetReference("templates/Box"), {}, [&](AssetHandle<SceneObject>&) { ++dropped; });
+    loader.InstantiateAsset(AssetReference("templates/Box"), parent != nullptr ? &parent->transform() : nullptr,
+                            [&](AssetHandle<SceneObject>&) { ++dropped; });
     loader.LoadAsset<TextAsset>(AssetReference("tables/B"), [&](AssetHandle<TextAsset>&) { served.push_back("B"); });
     Step(1);  // the first request starts
-    engine().LoadSceneNow(c.scene, Platform::LoadSceneMode::Single);
+    if (parent != nullptr)
+        Platform::Object::Destroy(parent);
+    else
+        engine().LoadSceneNow(c.scene, Platform::LoadSceneMode::Single);
     Step(12);
     EXPECT_EQ(dropped, 0);
     EXPECT_EQ(served.back(), "B");
@@ -242,7 +284,9 @@ INSTANTIATE_TEST_SUITE_P(Scenes, LoaderSceneChangeTest,
                          testing::Values(SceneChangeCase{"OtherBeforeStart", "Other", false},
                                          SceneChangeCase{"ReloadBeforeStart", "Level", false},
                                          SceneChangeCase{"OtherInFlight", "Other", true},
-                                         SceneChangeCase{"ReloadInFlight", "Level", true}),
+                                         SceneChangeCase{"ReloadInFlight", "Level", true},
+                                         SceneChangeCase{"ParentGoneBeforeStart", nullptr, false},
+                                         SceneChangeCase{"ParentGoneInFlight", nullptr, true}),
                          [](const testing::TestParamInfo<SceneChangeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LoaderTest, ThePoolMakesANewEmptyContainer) {

@@ -69,6 +69,18 @@ TEST_F(RoutineControllerTest, TheNewerTaskHoldsTheKeyAndAStaleStopLeavesIt) {
     EXPECT_EQ(CountOf(*trace, "B"), 1);  // its first step only
 }
 
+TEST_F(RoutineControllerTest, AStaleStopAfterAFullStopLeavesTheKeyOfItsReuser) {
+    auto first = RoutineController::StartRoutine(Counter(trace, "A", 100), "Loop");
+    RoutineController::StopAllRoutines();  // ends A's run but not A's own state
+    auto second = RoutineController::StartRoutine(Counter(trace, "B", 100), "Loop");
+    first->Stop();
+    EXPECT_EQ(RoutineController::Find("Loop"), second);
+    Step(3);
+    EXPECT_EQ(second->State, RoutineState::Running);
+    RoutineController::StartRoutine(Counter(trace, "C", 1), "Loop");  // stops the key's holder, B
+    EXPECT_EQ(second->State, RoutineState::Finished);
+}
+
 TEST_F(RoutineControllerTest, AnEmptyKeyStopsNothingAndIsNotTracked) {
     auto a = RoutineController::StartRoutine(Counter(trace, "A", 3), "");
     auto b = RoutineController::StartRoutine(Counter(trace, "B", 3), "");

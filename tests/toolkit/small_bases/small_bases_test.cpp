@@ -65,6 +65,14 @@ TEST_F(SmallBasesTest, ABusyPoolDropsTextsAndTextsReturnWhenTheirRiseEnds) {
     for (const auto& t : pool) EXPECT_FALSE(t);
 }
 
+TEST_F(SmallBasesTest, ANegativePoolSizeMakesAnEmptyPoolWithoutAnError) {
+    UI::JumpText* jump = PlaceJumpText(-3);
+    Step(3);
+    jump->StartJumpPoints(5);  // no free text: dropped
+    EXPECT_TRUE(jump->Pool().empty());
+    EXPECT_EQ(log->CountErrors(), 0);
+}
+
 TEST_F(SmallBasesTest, NamedAnimationEventsFireEveryEntryOfTheNameInOrderFromAClipEvent) {
     SceneObject* animated = SceneObject::Create("Animated");
     auto* actions = animated->AddComponent<Utils::AnimationEventActions>();

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,54 @@ TEST_F(TagRegistryTest, ReplacedTagsDoNotKeepADestroyedObjectRegistered) {
     SceneObject* found = nullptr;
     EXPECT_FALSE(TagExtensions::TryFindWithTag(a, found));
     EXPECT_FALSE(TagExtensions::TryFindWithTag("A", found));
+}
+
+TEST_F(TagRegistryTest, ARetaggedObjectOnceDestroyedDoesNotHideALiveOneUnderItsFirstTag) {
+    Tag* a = NewTag("A");
+    Tag* b = NewTag("B");
+    SceneObject* retagged = Tagged("retagged", {a});
+    SceneObject* live = Tagged("live", {a});
+    retagged->GetComponent<Tags>()->SetTags({Ref<Tag>(b)});
+    Destroy(retagged);
+    EXPECT_EQ(&TagExtensions::FindWithTag(a), live);
+    EXPECT_EQ(&TagExtensions::FindWithTag("A"), live);
+    EXPECT_EQ(TagExtensions::FindAllWithTag(a).Count(), 1u);
+}
+
+TEST_F(TagRegistryTest, TheCacheNeverServesADestroyedObjectsEntryToTheNextObjectInItsSlot) {
+    SceneObject* first = Tagged("first", {NewTag("A")});
+    Tags* component = nullptr;
+    ASSERT_TRUE(TagExtensions::TryGetTagComponent(first, component));  // cached
+    const std::uint32_t slot = first->Slot();
+    Destroy(first);
+    SceneObject* next = nullptr;
+    for (int i = 0; i < 8 && next == nullptr; ++i) {  // freed slots are handed out again, last freed first
+        SceneObject* made = SceneObject::Create("next");
+        if (made->Slot() == slot)
+            next = made;
+        else
+            Platform::Object::DestroyImmediate(made);  // its own slots go back to the top of the free list
+    }
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(TagExtensions::TryGetTagComponent(next, component));
+    EXPECT_EQ(component, nullptr);
+    EXPECT_FALSE(TagExtensions::HasTag(next, "A"));
+}
+
+TEST_F(TagRegistryTest, AWalkOverATagSurvivesRegistrationsMadeDuringIt) {
+    Tag* t = NewTag("T");
+    Tagged("o1", {t});
+    Tagged("o2", {t});
+    std::vector<std::string> walked;
+    for (SceneObject* o : TagExtensions::FindAllWithTag(t)) {
+        walked.push_back(o->name());
+        if (walked.size() == 1)  // enough newcomers to make the set grow its storage
+            for (int i = 0; i < 64; ++i) Tagged("spawned", {t});
+    }
+    ASSERT_GE(walked.size(), 2u);
+    EXPECT_EQ(walked[0], "o1");
+    EXPECT_EQ(walked[1], "o2");
+    EXPECT_EQ(TagExtensions::FindAllWithTag(t).Count(), 66u);
 }
 
 TEST_F(TagRegistryTest, EmptySlotsAreSkipped) {
