@@ -271,3 +271,37 @@ TEST_F(FsmTest, ActionsAreListedWithTheirFieldsInTheTypeRegistry) {
 
 }  // namespace
 }  // namespace Korvane::Testing
+
+namespace Korvane::Testing {
+namespace {
+
+// The worked example of docs/content-format.md, word for word: it must load clean and do what the text says.
+TEST_F(FsmTest, TheDocumentedExampleRunsAsDescribed) {
+    Write("fsm/EnemyGrunt.fsm.json", R"({ "$id": "fsm/EnemyGrunt", "$type": "StateMachineAsset", "name": "EnemyGrunt", "start": "Patrol",
+  "variables": [
+    { "name": "Player", "type": "sceneObject" },
+    { "name": "Wait", "type": "float", "value": 1.5 } ],
+  "events": ["Seen", "NoiseEvent"],
+  "globalTransitions": [ { "event": "NoiseEvent", "to": "Chase" } ],
+  "states": [
+    { "name": "Patrol",
+      "actions": [ { "type": "SendEventAction", "fields": { "sendEvent": "Seen", "delay": { "var": "Wait" } } } ],
+      "transitions": [ { "event": "Seen", "to": "Chase" } ] },
+    { "name": "Chase",
+      "actions": [ { "type": "SendEventAction", "fields": { "sendEvent": "FINISHED", "delay": 4 } } ],
+      "transitions": [ { "event": "FINISHED", "to": "Patrol" } ] } ] })");
+    StateMachine& fsm = Run("EnemyGrunt");
+    EXPECT_EQ(log->CountErrors() + log->Count(Platform::LogType::Warning), 0);
+    EXPECT_EQ(fsm.ActiveStateName(), "Patrol");
+    Step(95);  // 1.484 s
+    EXPECT_EQ(fsm.ActiveStateName(), "Patrol");
+    Step(1);
+    EXPECT_EQ(fsm.ActiveStateName(), "Chase");
+    Step(256);  // 4 s
+    EXPECT_EQ(fsm.ActiveStateName(), "Patrol");
+    fsm.SendEvent("NoiseEvent");
+    EXPECT_EQ(fsm.ActiveStateName(), "Chase");
+}
+
+}  // namespace
+}  // namespace Korvane::Testing
