@@ -370,6 +370,8 @@ void StateMachine::WriteTrace(int from, int to, std::string_view eventName) cons
                                  {"frame", Engine::Current().TimeData().frameCount}});
 }
 
+// The asset first, in this file: the component's field is then named after it in `korvane types`.
+KORVANE_REGISTER_DATA_ASSET(StateMachineAsset, DataAsset);
 KORVANE_REGISTER_COMPONENT(StateMachine, Behaviour);
 KORVANE_REGISTER_FSM_ACTION(FsmAction, Object);
 

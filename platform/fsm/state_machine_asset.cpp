@@ -326,6 +326,4 @@ void StateMachineAsset::ReadActions(const Json& states, LoadContext& context) {
     }
 }
 
-KORVANE_REGISTER_DATA_ASSET(StateMachineAsset, DataAsset);
-
 }  // namespace Korvane::Platform
