@@ -2,6 +2,7 @@
 // runs them on fresh objects.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,8 @@ public:
             .Field("finishOnEnter", &RecordAction::finishOnEnter)
             .Field("finishAfterUpdates", &RecordAction::finishAfterUpdates)
             .Field("fixedUpdate", &RecordAction::fixedUpdate)
-            .Field("destroyOwner", &RecordAction::destroyOwner);
+            .Field("destroyOwner", &RecordAction::destroyOwner)
+            .Field("throwOnUpdate", &RecordAction::throwOnUpdate);
     }
 
     std::string label = "?";
@@ -38,6 +40,7 @@ public:
     int finishAfterUpdates = -1;
     bool fixedUpdate = false;
     std::string destroyOwner;  // "", "deferred" or "immediate", on the first update
+    bool throwOnUpdate = false;
 
 protected:
     void OnPreprocess() override {
@@ -57,6 +60,7 @@ protected:
         if (destroyOwner == "immediate") Platform::Object::DestroyImmediate(Owner().Get());
         SendEvent(sendOnUpdate);
         if (_updates == finishAfterUpdates) Finish();
+        if (throwOnUpdate) throw std::runtime_error("broken action");
     }
     void OnFixedUpdate() override { Log("FixedUpdate"); }
     void OnExit() override { Log("Exit"); }

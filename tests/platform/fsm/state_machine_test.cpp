@@ -249,6 +249,28 @@ TEST_F(FsmTest, AnEventFromAnActionWhoseStateIsOverIsDropped) {
     EXPECT_EQ(fsm.ActiveStateName(), "A");
 }
 
+TEST_F(FsmTest, AnExceptionFromAnActionIsLoggedAndThePassGoesOn) {
+    WriteMachine("Shaky", R"("start": "S", "states": [ { "name": "S", "actions": [
+        { "type": "RecordAction", "fields": { "label": "A", "throwOnUpdate": true } },
+        { "type": "RecordAction", "fields": { "label": "B" } } ] } ])");
+    Run("Shaky");
+    Step(1);
+    EXPECT_THAT(LogSince("A.Update"), ElementsAre("A.Update", "B.Update"));
+    EXPECT_TRUE(log->ContainsSubstring("[Engine]: Exception in FsmAction.OnUpdate"));
+}
+
+TEST_F(FsmTest, TheSharedEventDataGoesWithAnEventSentByName) {
+    WriteMachine("Ears", R"("start": "Calm", "globalTransitions": [ { "event": "NoiseEvent", "to": "Alert" } ],
+      "states": [ { "name": "Calm" }, { "name": "Alert" } ])");
+    StateMachine& fsm = Run("Ears");
+    StateMachine::EventData().vector3Value = Platform::Vector3(4, 0, 2);
+    StateMachine::EventData().floatValue = 12;
+    fsm.SendEvent("NoiseEvent");
+    EXPECT_EQ(fsm.ActiveStateName(), "Alert");
+    EXPECT_EQ(StateMachine::EventData().vector3Value, Platform::Vector3(4, 0, 2));
+    EXPECT_FLOAT_EQ(StateMachine::EventData().floatValue, 12.f);
+}
+
 TEST_F(FsmTest, TheTraceGetsOneLinePerStateChange) {
     WriteMachine("Walk", R"("start": "Patrol",
       "states": [
