@@ -39,54 +39,25 @@ T FsmZero() {
     }
 }
 
-// The C++ value type of each kind.
+// The C++ value type of each kind, and the name `korvane types` shows for a field of it.
 template <class T>
 struct FsmTypeOf;
-template <>
-struct FsmTypeOf<float> {
-    static constexpr FsmVarType kType = FsmVarType::Float;
-    static constexpr const char* kFieldName = "FsmFloat";
-};
-template <>
-struct FsmTypeOf<int> {
-    static constexpr FsmVarType kType = FsmVarType::Int;
-    static constexpr const char* kFieldName = "FsmInt";
-};
-template <>
-struct FsmTypeOf<bool> {
-    static constexpr FsmVarType kType = FsmVarType::Bool;
-    static constexpr const char* kFieldName = "FsmBool";
-};
-template <>
-struct FsmTypeOf<std::string> {
-    static constexpr FsmVarType kType = FsmVarType::String;
-    static constexpr const char* kFieldName = "FsmString";
-};
-template <>
-struct FsmTypeOf<Vector3> {
-    static constexpr FsmVarType kType = FsmVarType::Vector3;
-    static constexpr const char* kFieldName = "FsmVector3";
-};
-template <>
-struct FsmTypeOf<Quaternion> {
-    static constexpr FsmVarType kType = FsmVarType::Quaternion;
-    static constexpr const char* kFieldName = "FsmQuaternion";
-};
-template <>
-struct FsmTypeOf<Ref<SceneObject>> {
-    static constexpr FsmVarType kType = FsmVarType::SceneObject;
-    static constexpr const char* kFieldName = "FsmSceneObject";
-};
-template <>
-struct FsmTypeOf<Ref<Object>> {
-    static constexpr FsmVarType kType = FsmVarType::Object;
-    static constexpr const char* kFieldName = "FsmObject";
-};
-template <>
-struct FsmTypeOf<FsmArrayValue> {
-    static constexpr FsmVarType kType = FsmVarType::Array;
-    static constexpr const char* kFieldName = "FsmArray";
-};
+#define KORVANE_FSM_TYPE(T, Kind, FieldName)                    \
+    template <>                                                 \
+    struct FsmTypeOf<T> {                                       \
+        static constexpr FsmVarType kType = FsmVarType::Kind;   \
+        static constexpr const char* kFieldName = FieldName;    \
+    }
+KORVANE_FSM_TYPE(float, Float, "FsmFloat");
+KORVANE_FSM_TYPE(int, Int, "FsmInt");
+KORVANE_FSM_TYPE(bool, Bool, "FsmBool");
+KORVANE_FSM_TYPE(std::string, String, "FsmString");
+KORVANE_FSM_TYPE(Vector3, Vector3, "FsmVector3");
+KORVANE_FSM_TYPE(Quaternion, Quaternion, "FsmQuaternion");
+KORVANE_FSM_TYPE(Ref<SceneObject>, SceneObject, "FsmSceneObject");
+KORVANE_FSM_TYPE(Ref<Object>, Object, "FsmObject");
+KORVANE_FSM_TYPE(FsmArrayValue, Array, "FsmArray");
+#undef KORVANE_FSM_TYPE
 
 // One variable. None means "holds no value yet" (declared without one, or set to None); its Value() then reads
 // the type's zero.

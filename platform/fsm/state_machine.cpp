@@ -329,30 +329,21 @@ void StateMachine::EndVisit() {
     for (auto it = cleanups.rbegin(); it != cleanups.rend(); ++it) Engine::Guard("FsmAction.AtExit", *it);
 }
 
-void StateMachine::RunUpdate() {
-    if (_active < 0) return;
-    const std::uint64_t visit = _visit;
-    auto& actions = _states[static_cast<std::size_t>(_active)].actions;
-    for (std::size_t i = 0, n = actions.size(); i < n; ++i) {
-        FsmAction& action = *actions[i];
-        if (action._finished) continue;
-        CallAction(action, Call::Update);
-        if (AfterCall(visit)) return;
-    }
-    // An action finished from a callback between frames: its FINISHED goes now.
-    if (_unfinished == 0 && !_finishedSent) AfterCall(visit);
-}
+void StateMachine::RunUpdate() { RunPass(Call::Update); }
+void StateMachine::RunFixedUpdate() { RunPass(Call::FixedUpdate); }
 
-void StateMachine::RunFixedUpdate() {
+void StateMachine::RunPass(Call call) {
     if (_active < 0) return;
     const std::uint64_t visit = _visit;
     auto& actions = _states[static_cast<std::size_t>(_active)].actions;
     for (std::size_t i = 0, n = actions.size(); i < n; ++i) {
         FsmAction& action = *actions[i];
         if (action._finished) continue;
-        CallAction(action, Call::FixedUpdate);
+        CallAction(action, call);
         if (AfterCall(visit)) return;
     }
+    // An action finished from a callback between passes: its FINISHED goes now.
+    if (_unfinished == 0 && !_finishedSent) AfterCall(visit);
 }
 
 void StateMachine::WriteTrace(int from, int to, std::string_view eventName) const {

@@ -92,6 +92,7 @@ private:
     bool Prepare();
     void MakeVariables();
     void CallAction(FsmAction& action, Call call);
+    void RunPass(Call call);
     // After an enter or update call: FINISHED when every action finished, then the first queued event that a
     // transition takes. True when the visit is over (a transition, a disable).
     bool AfterCall(std::uint64_t visit) {

@@ -113,42 +113,47 @@ TEST_F(FsmTest, LiteralsOfEveryKindAndTheOwnerDefaultTarget) {
     EXPECT_FALSE(b->gameObject.Resolve(fsm));
 }
 
-TEST_F(FsmTest, ACachedComponentWhoseObjectWasDestroyedReadsAsMissing) {
-    WriteMachine("Look", R"("start": "S", "variables": [ { "name": "Target", "type": "sceneObject" } ],
-      "states": [ { "name": "S", "actions": [
-        { "type": "MarkerAction", "fields": { "gameObject": { "object": { "var": "Target" } } } } ] } ])");
-    StateMachine& fsm = Run("Look");
-    auto* action = dynamic_cast<MarkerAction*>(fsm.ActionsOf(0).at(0).get());
-    SceneObject* target = SceneObject::Create("Crate");
-    Marker* marker = target->AddComponent<Marker>();
-    fsm.FindVariable<Ref<SceneObject>>("Target")->SetValue(Ref<SceneObject>(target));
+// One machine whose MarkerAction looks at the object in its "Target" variable at every update.
+class FsmLookupTest : public FsmTest {
+protected:
+    void SetUp() override {
+        FsmTest::SetUp();
+        WriteMachine("Look", R"("start": "S", "variables": [ { "name": "Target", "type": "sceneObject" } ],
+          "states": [ { "name": "S", "actions": [
+            { "type": "MarkerAction", "fields": { "gameObject": { "object": { "var": "Target" } } } } ] } ])");
+        StateMachine& fsm = Run("Look");
+        action = dynamic_cast<MarkerAction*>(fsm.ActionsOf(0).at(0).get());
+        target = fsm.FindVariable<Ref<SceneObject>>("Target");
+    }
+    MarkerAction* action = nullptr;
+    FsmVariable<Ref<SceneObject>>* target = nullptr;
+};
+
+TEST_F(FsmLookupTest, ACachedComponentWhoseObjectWasDestroyedReadsAsMissing) {
+    SceneObject* crate = SceneObject::Create("Crate");
+    Marker* marker = crate->AddComponent<Marker>();
+    target->SetValue(Ref<SceneObject>(crate));
     Step(1);
     EXPECT_EQ(action->Cached().Get(), marker);
 
-    Platform::Object::Destroy(target);
+    Platform::Object::Destroy(crate);
     Step(1);  // still there during this frame's update: destruction takes effect at its end
     Step(1);
     EXPECT_THAT(action->found, ::testing::ElementsAre(true, true, false));
     EXPECT_FALSE(action->Cached());
 }
 
-TEST_F(FsmTest, ACachedComponentIsLookedUpAgainWhenTheTargetChanges) {
-    WriteMachine("Look", R"("start": "S", "variables": [ { "name": "Target", "type": "sceneObject" } ],
-      "states": [ { "name": "S", "actions": [
-        { "type": "MarkerAction", "fields": { "gameObject": { "object": { "var": "Target" } } } } ] } ])");
-    StateMachine& fsm = Run("Look");
-    auto* action = dynamic_cast<MarkerAction*>(fsm.ActionsOf(0).at(0).get());
+TEST_F(FsmLookupTest, ACachedComponentIsLookedUpAgainWhenTheTargetChanges) {
     SceneObject* first = SceneObject::Create("First");
     SceneObject* second = SceneObject::Create("Second");
     first->AddComponent<Marker>();
     Marker* secondMarker = second->AddComponent<Marker>();
-    auto* variable = fsm.FindVariable<Ref<SceneObject>>("Target");
-    variable->SetValue(Ref<SceneObject>(first));
+    target->SetValue(Ref<SceneObject>(first));
     Step(1);
-    variable->SetValue(Ref<SceneObject>(second));
+    target->SetValue(Ref<SceneObject>(second));
     Step(1);
     EXPECT_EQ(action->Cached().Get(), secondMarker);
-    variable->SetValue(Ref<SceneObject>(SceneObject::Create("Bare")));
+    target->SetValue(Ref<SceneObject>(SceneObject::Create("Bare")));
     Step(1);
     EXPECT_THAT(action->found, ::testing::ElementsAre(true, true, false));
 }
