@@ -50,7 +50,9 @@ bool FsmAction::InActiveVisit() const { return _fsm != nullptr && _fsm->_active 
 void FsmAction::Finish() {
     if (_finished) return;
     _finished = true;
-    if (InActiveVisit()) --_fsm->_unfinished;
+    if (!InActiveVisit()) return;
+    _fsm->_states[static_cast<std::size_t>(_state)].slots[static_cast<std::size_t>(_index)].finished = true;
+    if (--_fsm->_unfinished == 0) _fsm->NeedsHandling();
 }
 
 void FsmAction::SendEvent(const FsmEvent& event) {
@@ -183,6 +185,7 @@ bool StateMachine::Prepare() {
             for (auto it = def.fields.begin(); it != def.fields.end(); ++it)
                 if (const FieldDesc* field = def.type->FindField(it.key()))
                     field->read(static_cast<void*>(static_cast<Object*>(action)), it.value(), context);
+            _states[s].slots.push_back(ActionSlot{action, false});
             _states[s].actions.push_back(std::move(owned));
         }
     }
@@ -214,26 +217,32 @@ void StateMachine::SendEvent(std::string_view eventName) {
     if (_active < 0 || _exiting || eventName.empty()) return;
     if (_callDepth > 0) {
         _queued.emplace_back(eventName);
+        NeedsHandling();
         return;
     }
     const int target = FindTransition(eventName);
     if (target >= 0) Transition(target, eventName);
 }
 
-void StateMachine::CallAction(FsmAction& action, Call call) {
+template <StateMachine::Call kCall>
+void StateMachine::Invoke(FsmAction& action) {
+    if constexpr (kCall == Call::Enter) Engine::Guard("FsmAction.OnEnter", [&] { action.OnEnter(); });
+    if constexpr (kCall == Call::Update) Engine::Guard("FsmAction.OnUpdate", [&] { action.OnUpdate(); });
+    if constexpr (kCall == Call::FixedUpdate) Engine::Guard("FsmAction.OnFixedUpdate", [&] { action.OnFixedUpdate(); });
+    if constexpr (kCall == Call::Exit) Engine::Guard("FsmAction.OnExit", [&] { action.OnExit(); });
+}
+
+template <StateMachine::Call kCall>
+void StateMachine::CallAction(FsmAction& action) {
     ++_callDepth;
-    switch (call) {
-        case Call::Enter: Engine::Guard("FsmAction.OnEnter", [&] { action.OnEnter(); }); break;
-        case Call::Update: Engine::Guard("FsmAction.OnUpdate", [&] { action.OnUpdate(); }); break;
-        case Call::FixedUpdate: Engine::Guard("FsmAction.OnFixedUpdate", [&] { action.OnFixedUpdate(); }); break;
-        case Call::Exit: Engine::Guard("FsmAction.OnExit", [&] { action.OnExit(); }); break;
-    }
+    Invoke<kCall>(action);
     --_callDepth;
 }
 
-bool StateMachine::HandleQueued(std::uint64_t visit, bool finished) {
+bool StateMachine::HandleQueued(std::uint64_t visit) {
+    _needsHandling = false;
     // FINISHED goes after the events the last call sent: an action that sends and finishes takes its own event.
-    if (finished) {
+    if (_unfinished == 0 && !_finishedSent) {
         _finishedSent = true;
         _queued.emplace_back(kFsmFinishedEvent);
     }
@@ -287,30 +296,41 @@ void StateMachine::Transition(int target, std::string_view eventName) {
 void StateMachine::Enter(int state, int from, std::string_view eventName) {
     _active = state;
     const std::uint64_t visit = ++_visit;
-    auto& actions = _states[static_cast<std::size_t>(state)].actions;
-    for (auto& action : actions) action->_finished = false;
-    _unfinished = static_cast<int>(actions.size());
+    ++_epoch;
+    StateRun& run = _states[static_cast<std::size_t>(state)];
+    for (ActionSlot& slot : run.slots) {
+        slot.finished = false;
+        slot.action->_finished = false;
+    }
+    _unfinished = static_cast<int>(run.slots.size());
     _finishedSent = false;
     _queued.clear();
+    _needsHandling = run.slots.empty();  // a state without actions has finished as it is entered
+    _activeSlots = run.slots.data();
+    _activeCount = run.slots.size();
     WriteTrace(from, state, eventName);
-    for (std::size_t i = 0; i < actions.size(); ++i) {
-        CallAction(*actions[i], Call::Enter);
+    for (std::size_t i = 0; i < run.slots.size(); ++i) {
+        CallAction<Call::Enter>(*run.slots[i].action);
         if (AfterCall(visit)) return;
     }
-    if (actions.empty()) AfterCall(visit);
+    if (run.slots.empty()) AfterCall(visit);
 }
 
 void StateMachine::Exit() {
     if (_active < 0 || _exiting) return;
     const int state = _active;
     ++_visit;
+    ++_epoch;
     _exiting = true;
     _queued.clear();
-    for (auto& action : _states[static_cast<std::size_t>(state)].actions) CallAction(*action, Call::Exit);
+    _needsHandling = false;
+    for (const ActionSlot& slot : _states[static_cast<std::size_t>(state)].slots) CallAction<Call::Exit>(*slot.action);
     EndVisit();
     _exiting = false;
     _lastState = state;
     _active = -1;
+    _activeSlots = nullptr;
+    _activeCount = 0;
 }
 
 void StateMachine::EndVisit() {
@@ -329,22 +349,30 @@ void StateMachine::EndVisit() {
     for (auto it = cleanups.rbegin(); it != cleanups.rend(); ++it) Engine::Guard("FsmAction.AtExit", *it);
 }
 
-void StateMachine::RunUpdate() { RunPass(Call::Update); }
-void StateMachine::RunFixedUpdate() { RunPass(Call::FixedUpdate); }
-
-void StateMachine::RunPass(Call call) {
+template <StateMachine::Call kCall>
+void StateMachine::RunPass() {
     if (_active < 0) return;
     const std::uint64_t visit = _visit;
-    auto& actions = _states[static_cast<std::size_t>(_active)].actions;
-    for (std::size_t i = 0, n = actions.size(); i < n; ++i) {
-        FsmAction& action = *actions[i];
-        if (action._finished) continue;
-        CallAction(action, call);
-        if (AfterCall(visit)) return;
+    std::uint64_t seen = _epoch;
+    ActionSlot* const slots = _activeSlots;
+    // The whole pass counts as inside an action call (events sent are queued, then taken here), so each call
+    // costs the virtual call, one mark and one comparison.
+    ++_callDepth;
+    bool over = false;
+    for (std::size_t i = 0, n = _activeCount; i < n && !over; ++i) {
+        if (slots[i].finished) continue;
+        Invoke<kCall>(*slots[i].action);
+        if (_epoch == seen) continue;
+        over = AfterCall(visit);
+        seen = _epoch;
     }
     // An action finished from a callback between passes: its FINISHED goes now.
-    if (_unfinished == 0 && !_finishedSent) AfterCall(visit);
+    if (!over && _needsHandling) AfterCall(visit);
+    --_callDepth;
 }
+
+void StateMachine::RunUpdate() { RunPass<Call::Update>(); }
+void StateMachine::RunFixedUpdate() { RunPass<Call::FixedUpdate>(); }
 
 void StateMachine::WriteTrace(int from, int to, std::string_view eventName) const {
     if (!Trace::IsOpen()) return;

@@ -73,7 +73,6 @@ public:
     // Called by the StateMachines subsystem.
     void RunUpdate();
     void RunFixedUpdate();
-    bool HasStartedRunning() const { return _started; }
 
 protected:
     void OnEnable() override;
@@ -85,42 +84,60 @@ private:
     friend class StateMachines;
     enum class Call { Enter, Update, FixedUpdate, Exit };
 
+    // The pass reads the finished marks here, next to the pointers, not in the actions themselves.
+    struct ActionSlot {
+        FsmAction* action;
+        bool finished;
+    };
     struct StateRun {
         std::vector<std::unique_ptr<FsmAction>> actions;
+        std::vector<ActionSlot> slots;
     };
 
     bool Prepare();
     void MakeVariables();
-    void CallAction(FsmAction& action, Call call);
-    void RunPass(Call call);
+    template <Call kCall>
+    void Invoke(FsmAction& action);
+    template <Call kCall>
+    void CallAction(FsmAction& action);
+    void NeedsHandling() {
+        _needsHandling = true;
+        ++_epoch;
+    }
+    template <Call kCall>
+    void RunPass();
     // After an enter or update call: FINISHED when every action finished, then the first queued event that a
     // transition takes. True when the visit is over (a transition, a disable).
     bool AfterCall(std::uint64_t visit) {
-        if (_unfinished == 0 && !_finishedSent) return HandleQueued(visit, true);
-        if (!_queued.empty()) return HandleQueued(visit, false);
+        if (_needsHandling) return HandleQueued(visit);
         return _visit != visit;
     }
-    bool HandleQueued(std::uint64_t visit, bool finished);
+    bool HandleQueued(std::uint64_t visit);
     int FindTransition(std::string_view eventName) const;
     void Transition(int target, std::string_view eventName);
     void Enter(int state, int from, std::string_view eventName);
     void Exit();
     void EndVisit();
-    void ActionFinished(const FsmAction& action);
     void WriteTrace(int from, int to, std::string_view eventName) const;
+
+    // What every pass reads, side by side.
+    ActionSlot* _activeSlots = nullptr;  // the active state's slots
+    std::size_t _activeCount = 0;
+    std::uint64_t _visit = 0;  // bumped on every entry and exit: a pass that sees it change stops
+    std::uint64_t _epoch = 0;  // bumped on every change a pass must look at: a visit's end, a queued event, the last finish
+    int _active = -1;
+    int _callDepth = 0;
+    int _unfinished = 0;
+    bool _started = false;
+    bool _needsHandling = false;  // an event was queued, or the last action finished
+    bool _finishedSent = false;
+    bool _exiting = false;
 
     // Declared before the actions: actions bind into the variables, so they go first.
     std::vector<std::unique_ptr<FsmVariableBase>> _variables;
     std::vector<StateRun> _states;
     const StateMachineAsset* _def = nullptr;  // the asset lives for the engine's life
-
-    int _active = -1;
-    int _lastState = -1;        // the state a re-enable without restartOnEnable enters again
-    std::uint64_t _visit = 0;   // bumped on every entry and exit: a pass that sees it change stops
-    int _unfinished = 0;
-    bool _finishedSent = false;
-    bool _exiting = false;
-    int _callDepth = 0;
+    int _lastState = -1;  // the state a re-enable without restartOnEnable enters again
     std::vector<std::string> _queued;  // events sent inside an action call
 
     std::int64_t _transitionFrame = -1;
@@ -129,7 +146,6 @@ private:
 
     bool _prepared = false;
     bool _wantsFixed = false;
-    bool _started = false;
     int _updateSlot = -1;
     int _fixedSlot = -1;
 
