@@ -22,6 +22,7 @@ const char* KindName(TypeKind kind) {
         case TypeKind::DataAsset: return "data asset";
         case TypeKind::Asset: return "asset";
         case TypeKind::Record: return "record";
+        case TypeKind::Action: return "state-machine action";
         case TypeKind::SceneObject: return "scene object";
         case TypeKind::Object: return "object";
     }

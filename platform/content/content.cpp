@@ -465,7 +465,8 @@ bool ContentDatabase::Mount(const std::filesystem::path& contentRoot, MountOptio
         }
         const TypeInfo* type = TypeRegistry::Find(entry.type);
         const bool known = entry.type == kSceneType || entry.type == kTemplateType || entry.type == kStringTableType ||
-                           (type != nullptr && type->kind != TypeKind::Component && type->kind != TypeKind::Record);
+                           (type != nullptr && type->kind != TypeKind::Component && type->kind != TypeKind::Record &&
+                            type->kind != TypeKind::Action);
         if (!known) {
             Report(true, shown + ": /$type: unknown asset type \"" + entry.type + "\"");
             continue;
@@ -568,12 +569,14 @@ Object* ContentDatabase::LoadAsset(std::string_view id, std::vector<std::string>
 
     ContentBuild build(*this, e.file, chain);
     const Json& json = *e.json;
-    if (json.contains("fields")) {
+    if (type->readFile) {
+        type->readFile(object, json, build);
+    } else if (json.contains("fields")) {
         PointerScope at(build, "fields");
         build.ReadFields(object, *type, json["fields"]);
     }
     // Media metadata keeps its members at the top level ({"$type": "AudioClip", "length": 2.5}).
-    for (auto it = json.begin(); it != json.end(); ++it) {
+    for (auto it = json.begin(); !type->readFile && it != json.end(); ++it) {
         const std::string& key = it.key();
         if (key == "fields" || key == "$id" || key == "$type" || key == "name" || key == "address") continue;
         PointerScope at(build, key);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -45,6 +46,14 @@ struct IsSceneEvent<SceneEvent<A...>> : std::true_type {};
 // A plain struct with `static void Reflect(TypeBuilder<R>&)`: a nested record inside a field.
 template <class T>
 concept ReflectedRecord = !std::is_base_of_v<Object, T> && requires(TypeBuilder<T>& b) { T::Reflect(b); };
+
+// A value type of a module above this one that reads itself (the state machine's variable-or-literal fields):
+// `bool ReadField(const Json&, LoadContext&)` and `static std::string FieldTypeName()`.
+template <class T>
+concept SelfReadingField = requires(T& t, const Json& j, LoadContext& c) {
+    { t.ReadField(j, c) } -> std::same_as<bool>;
+    { T::FieldTypeName() } -> std::convertible_to<std::string>;
+};
 
 template <class R>
 const TypeInfo& RecordType();  // type_builder.h
@@ -225,6 +234,8 @@ bool ReadValue(const Json& value, T& out, LoadContext& context) {
             }
         }
         return ok;
+    } else if constexpr (SelfReadingField<T>) {
+        return out.ReadField(value, context);
     } else if constexpr (ReflectedRecord<T>) {
         if (!value.is_object()) {
             context.Error("expected an object, got " + DescribeJson(value));

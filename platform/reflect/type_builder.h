@@ -78,6 +78,14 @@ public:
         return *this;
     }
 
+    // The asset reads its whole file through this member instead of the field walk.
+    TypeBuilder& ReadsWholeFile(void (T::*read)(const Json& file, LoadContext& context)) {
+        _info.readFile = [read](Object& self, const Json& file, LoadContext& context) {
+            (static_cast<T&>(self).*read)(file, context);
+        };
+        return *this;
+    }
+
     // Ordering of creation steps, start passes and per-frame calls against other types (-500 ... 0 ...).
     TypeBuilder& ExecutionOrder(int order) {
         _info.executionOrder = order;
@@ -106,6 +114,7 @@ private:
         else if constexpr (std::is_integral_v<F>) return "int";
         else if constexpr (std::is_floating_point_v<F>) return "float";
         else if constexpr (std::is_same_v<F, std::string>) return "string";
+        else if constexpr (SelfReadingField<F>) return F::FieldTypeName();
         else return "value";
     }
 
@@ -165,6 +174,8 @@ const TypeInfo& RecordType() {
 #define KORVANE_REGISTER_DATA_ASSET(T, Base) KORVANE_REGISTER_TYPE_(T, Base, #T, ::Korvane::Platform::TypeKind::DataAsset)
 // Media and other loader-made assets (AudioClip, Sprite ...).
 #define KORVANE_REGISTER_ASSET(T, Base) KORVANE_REGISTER_TYPE_(T, Base, #T, ::Korvane::Platform::TypeKind::Asset)
+// A state-machine action; content names it in a machine's action list.
+#define KORVANE_REGISTER_FSM_ACTION(T, Base) KORVANE_REGISTER_TYPE_(T, Base, #T, ::Korvane::Platform::TypeKind::Action)
 #define KORVANE_REGISTER_RECORD(T) KORVANE_REGISTER_TYPE_(T, void, #T, ::Korvane::Platform::TypeKind::Record)
 // Closed generics and aliases need their content name spelled out: ("VariableInt").
 #define KORVANE_REGISTER_COMPONENT_AS(T, Base, Name) \

@@ -22,7 +22,8 @@ struct CloneMap;
 
 using Json = nlohmann::json;
 
-enum class TypeKind { Object, SceneObject, Component, DataAsset, Asset, Record };
+// Action: a step of a designer state machine, made by the machine from its file (never a component or asset).
+enum class TypeKind { Object, SceneObject, Component, DataAsset, Asset, Record, Action };
 
 // The argument kinds a callable method takes; a constant in content must match one of them.
 enum class ArgKind { None, Bool, Int, Float, String, Object, Vector2, Vector3, Color, Dynamic };
@@ -54,6 +55,8 @@ struct TypeInfo {
     std::function<std::unique_ptr<Object>()> create;  // null for abstract or engine-made types
     std::vector<FieldDesc> fields;
     std::vector<MethodDesc> methods;
+    // A data asset whose file is more than a bag of fields (a state machine) reads the whole file itself.
+    std::function<void(Object& self, const Json& file, LoadContext& context)> readFile;
     bool provisional = false;  // a record named after its C++ type until its registration line runs
 
     bool IsRegistered() const { return !name.empty(); }
