@@ -329,7 +329,6 @@ ClipPlayer::~ClipPlayer() = default;
 
 void ClipPlayer::SetLayerCount(int count) {
     count = std::clamp(count, 1, kMaxLayers);
-    while (layerCount() > count) _layers.pop_back();
     while (layerCount() < count) _layers.push_back(std::make_unique<AnimLayer>(*this, layerCount()));
 }
 
@@ -396,24 +395,20 @@ void ClipPlayer::Advance(float deltaTime) {
 
 void ClipPlayer::OnEnable() { Engine::Current().Subsystem<AnimationSystem>().Add(*this); }
 
-void ClipPlayer::OnDisable() { Engine::Current().Subsystem<AnimationSystem>().Remove(*this); }
-
-// ---- AnimationSystem ----
-
-void AnimationSystem::Add(ClipPlayer& player) {
-    Ref<ClipPlayer> ref{player};
-    if (std::find(_players.begin(), _players.end(), ref) == _players.end()) _players.push_back(ref);
+void ClipPlayer::OnDisable() {
+    if (!Engine::Exists()) return;
+    if (auto* system = Engine::Current().FindSubsystem<AnimationSystem>()) system->Remove(*this);
 }
 
-void AnimationSystem::Remove(ClipPlayer& player) { std::erase(_players, Ref<ClipPlayer>{player}); }
+// ---- AnimationSystem ----
 
 void AnimationSystem::OnPhase(FramePhase phase) {
     if (phase != FramePhase::Animation) return;
     const float dt = Time::deltaTime();
-    const std::vector<Ref<ClipPlayer>> players = _players;  // callbacks may enable and disable players
-    for (const Ref<ClipPlayer>& ref : players)
-        if (ClipPlayer* p = ref.Get(); p != nullptr && p->isActiveAndEnabled()) p->Advance(dt);
-    std::erase_if(_players, [](const Ref<ClipPlayer>& r) { return !r; });
+    // Callbacks may enable and disable players: those present when the walk began are visited.
+    _players.ForEachAlive([dt](ClipPlayer& player) {
+        if (player.isActiveAndEnabled()) player.Advance(dt);
+    });
 }
 
 KORVANE_REGISTER_COMPONENT(ClipPlayer, Behaviour);

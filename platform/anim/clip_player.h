@@ -24,6 +24,7 @@
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
 #include "platform/core/ref.h"
+#include "platform/core/ref_list.h"
 #include "platform/reflect/type_builder.h"
 
 namespace Korvane::Platform {
@@ -180,7 +181,8 @@ public:
     ~ClipPlayer() override;
 
     int layerCount() const { return static_cast<int>(_layers.size()); }
-    // Grows (or shrinks, stopping what goes) to 1..kMaxLayers layers; layer 0 starts at weight 1, others at 0.
+    // Grows to count layers (at most kMaxLayers); layers are never removed, so states handed out stay valid.
+    // Layer 0 starts at weight 1, the others at 0.
     void SetLayerCount(int count);
     // Layers past the count are added on use; an index outside 0..kMaxLayers-1 is logged and reads layer 0.
     AnimLayer& Layer(int index);
@@ -218,12 +220,12 @@ private:
 class AnimationSystem final : public EngineSubsystem {
 public:
     void OnPhase(FramePhase phase) override;
-    void Add(ClipPlayer& player);
-    void Remove(ClipPlayer& player);
-    std::size_t PlayerCount() const { return _players.size(); }
+    void Add(ClipPlayer& player) { _players.Add(player); }
+    void Remove(ClipPlayer& player) { _players.Remove(player); }
+    std::size_t PlayerCount() const { return _players.Size(); }
 
 private:
-    std::vector<Ref<ClipPlayer>> _players;
+    RefList<ClipPlayer> _players;
 };
 
 }  // namespace Korvane::Platform

@@ -31,27 +31,31 @@ bool ParticleSystem::SlotInRange(int index, const char* what) const {
     return false;
 }
 
-void ParticleSystem::SetExternalForce(int index, Ref<ParticleSystemForceField> field) {
-    if (!SlotInRange(index, "External force")) return;
-    if (_forces.size() <= static_cast<std::size_t>(index)) _forces.resize(static_cast<std::size_t>(index) + 1);
-    _forces[static_cast<std::size_t>(index)] = std::move(field);
+namespace {
+template <class T>
+void PutSlot(std::vector<Ref<T>>& slots, int index, Ref<T> value) {
+    if (slots.size() <= static_cast<std::size_t>(index)) slots.resize(static_cast<std::size_t>(index) + 1);
+    slots[static_cast<std::size_t>(index)] = std::move(value);
 }
 
-Ref<ParticleSystemForceField> ParticleSystem::GetExternalForce(int index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= _forces.size()) return {};
-    return _forces[static_cast<std::size_t>(index)];
+template <class T>
+Ref<T> GetSlot(const std::vector<Ref<T>>& slots, int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= slots.size()) return {};
+    return slots[static_cast<std::size_t>(index)];
 }
+}  // namespace
+
+void ParticleSystem::SetExternalForce(int index, Ref<ParticleSystemForceField> field) {
+    if (SlotInRange(index, "External force")) PutSlot(_forces, index, std::move(field));
+}
+
+Ref<ParticleSystemForceField> ParticleSystem::GetExternalForce(int index) const { return GetSlot(_forces, index); }
 
 void ParticleSystem::SetTrigger(int index, Ref<Collider> collider) {
-    if (!SlotInRange(index, "Trigger")) return;
-    if (_triggers.size() <= static_cast<std::size_t>(index)) _triggers.resize(static_cast<std::size_t>(index) + 1);
-    _triggers[static_cast<std::size_t>(index)] = std::move(collider);
+    if (SlotInRange(index, "Trigger")) PutSlot(_triggers, index, std::move(collider));
 }
 
-Ref<Collider> ParticleSystem::GetTrigger(int index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= _triggers.size()) return {};
-    return _triggers[static_cast<std::size_t>(index)];
-}
+Ref<Collider> ParticleSystem::GetTrigger(int index) const { return GetSlot(_triggers, index); }
 
 void ParticleSystem::Advance(float scaledDelta, float unscaledDelta) {
     if (!_playing) return;
@@ -73,24 +77,16 @@ void ParticleSystem::OnEnable() {
 }
 
 void ParticleSystem::OnDisable() {
-    Engine::Current().Subsystem<ParticleSystems>().Remove(*this);
+    if (!Engine::Exists()) return;
+    if (auto* system = Engine::Current().FindSubsystem<ParticleSystems>()) system->Remove(*this);
     _playing = false;  // an inactive effect shows nothing; no Stop is recorded
 }
-
-void ParticleSystems::Add(ParticleSystem& system) {
-    Ref<ParticleSystem> ref{system};
-    if (std::find(_systems.begin(), _systems.end(), ref) == _systems.end()) _systems.push_back(ref);
-}
-
-void ParticleSystems::Remove(ParticleSystem& system) { std::erase(_systems, Ref<ParticleSystem>{system}); }
 
 void ParticleSystems::OnPhase(FramePhase phase) {
     if (phase != FramePhase::Render) return;
     const float scaled = Time::deltaTime();
     const float unscaled = Time::unscaledDeltaTime();
-    for (const Ref<ParticleSystem>& ref : _systems)
-        if (ParticleSystem* s = ref.Get()) s->Advance(scaled, unscaled);
-    std::erase_if(_systems, [](const Ref<ParticleSystem>& r) { return !r; });
+    _systems.ForEachAlive([&](ParticleSystem& system) { system.Advance(scaled, unscaled); });
 }
 
 KORVANE_REGISTER_COMPONENT(ParticleSystem, Behaviour);

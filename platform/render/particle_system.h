@@ -7,6 +7,7 @@
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
 #include "platform/core/ref.h"
+#include "platform/core/ref_list.h"
 #include "platform/reflect/type_builder.h"
 
 namespace Korvane::Platform {
@@ -84,11 +85,11 @@ private:
 class ParticleSystems final : public EngineSubsystem {
 public:
     void OnPhase(FramePhase phase) override;
-    void Add(ParticleSystem& system);
-    void Remove(ParticleSystem& system);
+    void Add(ParticleSystem& system) { _systems.Add(system); }
+    void Remove(ParticleSystem& system) { _systems.Remove(system); }
 
 private:
-    std::vector<Ref<ParticleSystem>> _systems;
+    RefList<ParticleSystem> _systems;
 };
 
 }  // namespace Korvane::Platform
