@@ -234,6 +234,32 @@ TEST_F(ClipPlayerTest, ClipTimeFollowsScaledTimeAndTheStateSpeed) {
     EXPECT_FLOAT_EQ(state.time, 0.5f);
 }
 
+// Plays in Update and looks in LateUpdate: the animation phase lies between them.
+class PhaseProbe final : public Behaviour {
+public:
+    Ref<ClipPlayer> player;
+    Ref<AnimationClip> clip;
+    std::string trace;
+
+protected:
+    void Update() override {
+        if (trace.empty()) {
+            player->Play(clip).BindEvent("hit", [this] { trace += "event "; });
+            trace += "update ";
+        }
+    }
+    void LateUpdate() override { trace += "late "; }
+};
+
+TEST_F(ClipPlayerTest, ClipsAdvanceBetweenUpdateAndLateUpdate) {
+    ClipPlayer& player = MakePlayer();
+    auto* probe = player.sceneObject().AddComponent<PhaseProbe>();
+    probe->player = Ref<ClipPlayer>(player);
+    probe->clip = Ref<AnimationClip>(AnimationClip::Create("Hit", 1, false, {{0.f, "hit", "", ""}}));
+    Step(1, kStep);
+    EXPECT_EQ(probe->trace, "update event late ");
+}
+
 TEST_F(ClipPlayerTest, PlayingWithoutAClipWarnsAndStillEndsAtTheNextAdvance) {
     ClipPlayer& player = MakePlayer();
     int ended = 0;
