@@ -2,6 +2,7 @@
 // equipment slot. Clips and masks are referenced as assets ({"clip": {"$asset": ...}, "fade", "speed"}).
 #pragma once
 
+#include "platform/anim/animation_clip.h"
 #include "platform/assets/data_asset.h"
 #include "platform/core/ref.h"
 #include "platform/reflect/type_builder.h"
@@ -9,7 +10,7 @@
 namespace Korvane::Scripts::DataAssets {
 
 struct EquipmentClipTransition {
-    Platform::Ref<Platform::Object> clip;
+    Platform::Ref<Platform::AnimationClip> clip;
     float fade = 0.25f;
     float speed = 1;
 
@@ -23,11 +24,11 @@ struct EquipmentClipTransition {
 class EquipmentAnimationInfo final : public Platform::DataAsset {
 public:
     const EquipmentClipTransition& Idle() const { return _idle; }
-    Platform::Object* IdleMask() const { return _idleMask.Get(); }
+    Platform::AvatarMask* IdleMask() const { return _idleMask.Get(); }
     const EquipmentClipTransition& Aim() const { return _aim; }
-    Platform::Object* AimMask() const { return _aimMask.Get(); }
+    Platform::AvatarMask* AimMask() const { return _aimMask.Get(); }
     const EquipmentClipTransition& Action() const { return _action; }
-    Platform::Object* ActionMask() const { return _actionMask.Get(); }
+    Platform::AvatarMask* ActionMask() const { return _actionMask.Get(); }
 
     static void Reflect(Platform::TypeBuilder<EquipmentAnimationInfo>& type) {
         type.Field("_idle", &EquipmentAnimationInfo::_idle)
@@ -42,9 +43,9 @@ private:
     EquipmentClipTransition _idle;
     EquipmentClipTransition _aim;
     EquipmentClipTransition _action;
-    Platform::Ref<Platform::Object> _idleMask;
-    Platform::Ref<Platform::Object> _aimMask;
-    Platform::Ref<Platform::Object> _actionMask;
+    Platform::Ref<Platform::AvatarMask> _idleMask;
+    Platform::Ref<Platform::AvatarMask> _aimMask;
+    Platform::Ref<Platform::AvatarMask> _actionMask;
 };
 
 }  // namespace Korvane::Scripts::DataAssets

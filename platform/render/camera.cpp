@@ -28,24 +28,21 @@ constexpr float kMinDepth = 1e-6f;
 
 // ---- RenderSystem ----
 
-void RenderSystem::Add(Camera& camera) {
-    Ref<Camera> ref{camera};
-    if (std::find(_cameras.begin(), _cameras.end(), ref) == _cameras.end()) _cameras.push_back(ref);
-}
+void RenderSystem::Add(Camera& camera) { _cameras.Add(camera); }
 
-void RenderSystem::Remove(Camera& camera) { std::erase(_cameras, Ref<Camera>{camera}); }
+void RenderSystem::Remove(Camera& camera) { _cameras.Remove(camera); }
 
 void RenderSystem::OnPhase(FramePhase phase) {
     if (phase != FramePhase::Render) return;
     ++_renderedFrames;
-    const std::vector<Ref<Camera>> cameras = _cameras;  // a notice may enable or disable cameras
-    for (const Ref<Camera>& ref : cameras) {
-        Camera* camera = ref.Get();
-        if (camera == nullptr || !camera->isActiveAndEnabled()) continue;
-        Engine::Guard("Camera.onBeginRender", [&] { Camera::onBeginRender.Invoke(*camera); });
-        if ((camera = ref.Get()) == nullptr) continue;
-        Engine::Guard("Camera.onEndRender", [&] { Camera::onEndRender.Invoke(*camera); });
-    }
+    // A notice may enable or disable cameras: the walk is over the cameras present when it began.
+    _cameras.ForEachAlive([](Camera& camera) {
+        if (!camera.isActiveAndEnabled()) return;
+        const Ref<Camera> ref{camera};
+        Engine::Guard("Camera.onBeginRender", [&] { Camera::onBeginRender.Invoke(camera); });
+        if (!ref) return;
+        Engine::Guard("Camera.onEndRender", [&] { Camera::onEndRender.Invoke(camera); });
+    });
 }
 
 // ---- Camera ----

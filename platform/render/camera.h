@@ -9,6 +9,7 @@
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
 #include "platform/core/ref.h"
+#include "platform/core/ref_list.h"
 #include "platform/core/signal.h"
 #include "platform/math/math_types.h"
 #include "platform/reflect/type_builder.h"
@@ -68,11 +69,11 @@ public:
     void OnPhase(FramePhase phase) override;
     void Add(Camera& camera);
     void Remove(Camera& camera);
-    const std::vector<Ref<Camera>>& Cameras() const { return _cameras; }
+    const std::vector<Ref<Camera>>& Cameras() const { return _cameras.Items(); }
     int RenderedFrames() const { return _renderedFrames; }
 
 private:
-    std::vector<Ref<Camera>> _cameras;
+    RefList<Camera> _cameras;
     int _renderedFrames = 0;
 };
 
