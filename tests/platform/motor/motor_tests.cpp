@@ -319,6 +319,7 @@ TEST_F(MotorTest, ZeroStepOrZeroTimeScaleStopsTheSimulation) {
 TEST_F(MotorTest, DegenerateDirectionsNeverPutNaNIntoTheTransform) {
     Floor();
     ProbeMotor& motor = Motor(Vector3(0.f, 0.01f, 0.f));
+    motor.SetRotation(Euler(0.f, 90.f, 0.f));
     const Quaternion start = motor.GetRotation();
     const float nan = std::nanf("");
     motor.RotateTowards(Vector3(0.f), kDt);
