@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/bench_random.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
 #include "platform/math/mathf.h"
@@ -22,13 +23,7 @@ constexpr int kBoxes = 200;
 constexpr int kMotors = 50;
 constexpr float kHalfLevel = 50.f;
 
-struct Lcg {
-    std::uint32_t state = 4242;
-    float Next(float lo, float hi) {
-        state = state * 1664525u + 1013904223u;
-        return lo + (hi - lo) * static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
-    }
-};
+using Korvane::Bench::Lcg;
 
 void Box(Vector3 center, Vector3 size) {
     SceneObject* o = SceneObject::Create("Box");
@@ -49,7 +44,7 @@ struct MotorLevel {
             if (side < 2) Box(Vector3(s * kHalfLevel, 2.f, 0.f), Vector3(1.f, 4.f, 2 * kHalfLevel));
             else Box(Vector3(0.f, 2.f, s * kHalfLevel), Vector3(2 * kHalfLevel, 4.f, 1.f));
         }
-        Lcg rng;
+        Lcg rng{4242u};
         for (int i = 0; i < kBoxes; ++i)
             Box(Vector3(rng.Next(-45, 45), 1.f, rng.Next(-45, 45)), Vector3(rng.Next(1, 3), 2.f, rng.Next(1, 3)));
         for (int i = 0; i < kMotors; ++i) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/bench_random.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
 #include "platform/nav/nav_mesh.h"
@@ -20,13 +21,7 @@ using namespace Korvane::Platform;
 constexpr int kBoxes = 200;
 constexpr int kQueries = 100;
 
-struct Lcg {
-    std::uint32_t state = 99;
-    float Next(float lo, float hi) {
-        state = state * 1664525u + 1013904223u;
-        return lo + (hi - lo) * static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
-    }
-};
+using Korvane::Bench::Lcg;
 
 struct NavLevel {
     NavMeshSurface* surface = nullptr;
@@ -41,7 +36,7 @@ struct NavLevel {
             o->AddComponent<BoxCollider>()->size = s;
         };
         box(Vector3(0.f, -0.5f, 0.f), Vector3(100.f, 1.f, 100.f));
-        Lcg rng;
+        Lcg rng{99u};
         for (int i = 0; i < kBoxes; ++i)
             box(Vector3(rng.Next(-48, 48), 1.f, rng.Next(-48, 48)), Vector3(rng.Next(1, 4), 2.f, rng.Next(1, 4)));
         surface = SceneObject::Create("Surface")->AddComponent<NavMeshSurface>();

@@ -94,8 +94,6 @@ struct DeepestContact final : btCollisionWorld::ContactResultCallback {
     }
 };
 
-bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 }  // namespace
 
 void CapsuleSweeper::SetShape(float radius, float height) {
@@ -112,7 +110,7 @@ void CapsuleSweeper::SetShape(float radius, float height) {
 CapsuleHit CapsuleSweeper::Sweep(PhysicsWorld& world, Vector3 foot, Vector3 direction, float distance,
                                  std::uint32_t mask, SweepOwner self) const {
     CapsuleHit result;
-    if (!_shape || !(distance > 0) || !std::isfinite(distance) || !Finite(foot)) return result;
+    if (!_shape || !(distance > 0) || !std::isfinite(distance) || !IsFinite(foot)) return result;
     const Vector3 dir = SafeNormalize(direction);
     if (dir == Vector3(0.f)) return result;
     world.Sync();
@@ -130,7 +128,7 @@ CapsuleHit CapsuleSweeper::Sweep(PhysicsWorld& world, Vector3 foot, Vector3 dire
 }
 
 Vector3 CapsuleSweeper::Depenetration(PhysicsWorld& world, Vector3 foot, std::uint32_t mask, SweepOwner self) const {
-    if (!_shape || !Finite(foot)) return Vector3(0.f);
+    if (!_shape || !IsFinite(foot)) return Vector3(0.f);
     world.Sync();
     Vector3 total(0.f);
     for (int pass = 0; pass < kDepenetrationPasses; ++pass) {

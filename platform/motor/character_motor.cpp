@@ -28,8 +28,6 @@ constexpr float kAirProbe = 3.f * kSkin;
 const Vector3 kUp{0.f, 1.f, 0.f};
 constexpr float kEdgeRayLift = 0.1f;
 
-bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 }  // namespace
 
 void CharacterMotor::Reflect(TypeBuilder<CharacterMotor>& type) {
@@ -134,10 +132,10 @@ void CharacterMotor::SetRotationMode(RotationMode mode) { _rotationMode = mode; 
 // Input, velocity, forces
 
 void CharacterMotor::SetMovementDirection(Vector3 worldDirection) {
-    _movementDirection = Finite(worldDirection) ? ClampMagnitude(worldDirection, 1.f) : Vector3(0.f);
+    _movementDirection = IsFinite(worldDirection) ? ClampMagnitude(worldDirection, 1.f) : Vector3(0.f);
 }
 
-void CharacterMotor::SetVelocity(Vector3 velocity) { _velocity = Finite(velocity) ? velocity : Vector3(0.f); }
+void CharacterMotor::SetVelocity(Vector3 velocity) { _velocity = IsFinite(velocity) ? velocity : Vector3(0.f); }
 
 Vector3 CharacterMotor::GetDesiredVelocity() const { return _movementDirection * GetMaxSpeed(); }
 
@@ -147,12 +145,12 @@ float CharacterMotor::GetMaxSpeed() const { return std::max(maxWalkSpeed, 0.f); 
 
 float CharacterMotor::ComputeAnalogInputModifier(Vector3 desiredVelocity) const {
     const float maxSpeed = GetMaxSpeed();
-    if (!(maxSpeed > 0) || !Finite(desiredVelocity)) return 0.f;
+    if (!(maxSpeed > 0) || !IsFinite(desiredVelocity)) return 0.f;
     return Mathf::Clamp01(Magnitude(desiredVelocity) / maxSpeed);
 }
 
 void CharacterMotor::AddForce(Vector3 force, ForceMode mode) {
-    if (!Finite(force)) return;
+    if (!IsFinite(force)) return;
     switch (mode) {
         case ForceMode::Force: _pendingForce += force; break;
         case ForceMode::Acceleration: _pendingAcceleration += force; break;
@@ -177,7 +175,7 @@ void CharacterMotor::PauseGroundConstraint(float seconds) {
 Vector3 CharacterMotor::GetPosition() const { return transform().position(); }
 
 void CharacterMotor::SetPosition(Vector3 position, bool updateGround) {
-    if (!Finite(position)) return;
+    if (!IsFinite(position)) return;
     transform().SetPosition(position);
     if (updateGround) ProbeGround(stepOffset + kSkin, false);
 }
@@ -196,11 +194,11 @@ Vector3 CharacterMotor::GetRightVector() const { return transform().right(); }
 Vector3 CharacterMotor::GetUpVector() const { return transform().up(); }
 
 void CharacterMotor::SetGravityVector(Vector3 value) {
-    if (Finite(value)) gravity = value;
+    if (IsFinite(value)) gravity = value;
 }
 
 void CharacterMotor::RotateTowards(Vector3 worldDirection, float deltaTime, bool isPlanar) {
-    if (!(deltaTime > 0) || !Finite(worldDirection)) return;
+    if (!(deltaTime > 0) || !IsFinite(worldDirection)) return;
     const Vector3 d = SafeNormalize(isPlanar ? ProjectOnPlane(worldDirection, kUp) : worldDirection);
     if (d == Vector3(0.f)) return;
     const Quaternion target = LookRotation(d, kUp);
@@ -266,7 +264,7 @@ void CharacterMotor::FallingMovement(float deltaTime, Vector3 desiredVelocity) {
     if (!(deltaTime > 0)) return;
     const Vector3 vertical = kUp * Dot(_velocity, kUp);
     Vector3 horizontal = _velocity - vertical;
-    const Vector3 desired = Finite(desiredVelocity) ? ProjectOnPlane(desiredVelocity, kUp) : Vector3(0.f);
+    const Vector3 desired = IsFinite(desiredVelocity) ? ProjectOnPlane(desiredVelocity, kUp) : Vector3(0.f);
     if (SqrMagnitude(desired) > 0)
         horizontal = MoveTowards(horizontal, desired,
                                  std::max(maxAcceleration, 0.f) * Mathf::Clamp01(airControl) * deltaTime);
@@ -299,7 +297,7 @@ void CharacterMotor::UpdateRotation(float deltaTime) {
 bool CharacterMotor::IsWalkableNormal(Vector3 normal) const { return Angle(normal, kUp) <= slopeLimit + 1e-3f; }
 
 void CharacterMotor::SlideMove(Vector3 delta, bool walking) {
-    if (!Finite(delta)) return;
+    if (!IsFinite(delta)) return;
     PhysicsWorld& world = Engine::Current().Subsystem<PhysicsWorld>();
     const std::uint32_t mask = static_cast<std::uint32_t>(collisionLayers.value);
     Vector3 foot = GetPosition();
@@ -333,7 +331,7 @@ void CharacterMotor::SlideMove(Vector3 delta, bool walking) {
         if (!walking || !IsWalkableNormal(normal)) _velocity -= normal * std::min(0.f, Dot(_velocity, normal));
         previousNormal = normal;
     }
-    if (Finite(foot)) transform().SetPosition(foot);
+    if (IsFinite(foot)) transform().SetPosition(foot);
 }
 
 bool CharacterMotor::TryStepUp(Vector3& foot, Vector3 horizontal) {
@@ -387,7 +385,7 @@ void CharacterMotor::ProbeGround(float distance, bool snap) {
     _groundNormal = hit.hit ? hit.normal : kUp;
     if (snap && _walkable) {
         const Vector3 onGround = foot - kUp * std::max(hit.distance - kSkin, 0.f);
-        if (Finite(onGround)) transform().SetPosition(onGround);
+        if (IsFinite(onGround)) transform().SetPosition(onGround);
     }
 }
 

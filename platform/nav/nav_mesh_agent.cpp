@@ -16,8 +16,6 @@ constexpr float kArrived = 1e-4f;
 
 float GroundDistance(Vector3 a, Vector3 b) { return Magnitude(Vector2(a.x - b.x, a.z - b.z)); }
 
-bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 }  // namespace
 
 void NavMeshAgent::Reflect(TypeBuilder<NavMeshAgent>& type) {
@@ -50,7 +48,7 @@ void NavMeshAgent::OnDisable() {
 }
 
 bool NavMeshAgent::SetDestination(Vector3 target) {
-    if (!Finite(target)) return false;
+    if (!IsFinite(target)) return false;
     NavMeshPath planned;
     if (!Engine::Current().Subsystem<NavigationSystem>().CalculatePath(nextPosition, target, areaMask, planned)) {
         ResetPath();
@@ -71,7 +69,7 @@ void NavMeshAgent::ResetPath() {
 
 bool NavMeshAgent::Warp(Vector3 position) {
     NavMeshHit hit;
-    if (!Finite(position) ||
+    if (!IsFinite(position) ||
         !Engine::Current().Subsystem<NavigationSystem>().SamplePosition(position, hit, kWarpDistance, areaMask))
         return false;
     nextPosition = hit.position;
@@ -103,7 +101,7 @@ float NavMeshAgent::remainingDistance() const {
     float total = Distance(nextPosition, _path.corners[_corner]);
     for (std::size_t i = _corner + 1; i < _path.corners.size(); ++i)
         total += Distance(_path.corners[i - 1], _path.corners[i]);
-    return Finite(Vector3(total)) ? total : 0.f;
+    return IsFinite(Vector3(total)) ? total : 0.f;
 }
 
 Vector3 NavMeshAgent::desiredVelocity() const {

@@ -13,8 +13,6 @@ namespace {
 constexpr unsigned short kWalkableFlag = 1;  // area bit 0, "Walkable"
 constexpr int kQueryNodes = 4096;
 
-bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 void SetFilter(dtQueryFilter& filter, int areaMask) {
     filter.setIncludeFlags((areaMask & 1) != 0 ? kWalkableFlag : 0);
     filter.setExcludeFlags(0);
@@ -63,7 +61,7 @@ void NavigationSystem::AddAgent(NavMeshAgent& agent) {
 void NavigationSystem::RemoveAgent(NavMeshAgent& agent) { std::erase(_agents, Ref<NavMeshAgent>{&agent}); }
 
 dtPolyRef NavigationSystem::NearestPoly(Vector3 p, float extent, int areaMask, Vector3& nearest) {
-    if (!_query || !Finite(p) || !(extent >= 0) || !std::isfinite(extent)) return 0;
+    if (!_query || !IsFinite(p) || !(extent >= 0) || !std::isfinite(extent)) return 0;
     SetFilter(_filter, areaMask);
     const float center[3] = {p.x, p.y, p.z};
     const float half[3] = {extent, extent, extent};

@@ -23,8 +23,6 @@ namespace {
 using Testing::EngineTest;
 using Testing::ExpectNear;
 
-bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 // A motor that writes down every hook the engine calls, and can chain mode changes from inside the hook.
 class ProbeMotor final : public CharacterMotor {
 public:
@@ -237,7 +235,7 @@ TEST_P(MotorSlopeTest, GroundSteeperThanSlopeLimitIsNotWalkable) {
     EXPECT_EQ(motor.IsGrounded(), GetParam().walkable);
     EXPECT_NEAR(Angle(motor.GetGroundNormal(), Vector3(0.f, 1.f, 0.f)), GetParam().degrees, 1.f);
     EXPECT_EQ(motor.GetMovementMode(), GetParam().walkable ? MovementMode::Walking : MovementMode::Falling);
-    EXPECT_TRUE(Finite(motor.GetPosition()));
+    EXPECT_TRUE(IsFinite(motor.GetPosition()));
 }
 INSTANTIATE_TEST_SUITE_P(Angles, MotorSlopeTest,
                          testing::Values(SlopeCase{30.f, true}, SlopeCase{44.f, true}, SlopeCase{50.f, false},
@@ -337,8 +335,8 @@ TEST_F(MotorTest, DegenerateDirectionsNeverPutNaNIntoTheTransform) {
     Simulate(10);
     const Quaternion q = motor.GetRotation();
     EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w));
-    EXPECT_TRUE(Finite(motor.GetPosition()));
-    EXPECT_TRUE(Finite(motor.GetVelocity()));
+    EXPECT_TRUE(IsFinite(motor.GetPosition()));
+    EXPECT_TRUE(IsFinite(motor.GetVelocity()));
 }
 
 TEST_F(MotorTest, OrientToMovementTurnsTowardTheVelocityAtRotationRate) {
