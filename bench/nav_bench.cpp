@@ -3,6 +3,7 @@
 #include <DetourNavMeshQuery.h>
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <cstdint>
 #include <vector>
 
@@ -55,36 +56,33 @@ void BM_NavBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_NavBuild)->Unit(benchmark::kMillisecond);
 
-void BM_Path_Ours(benchmark::State& state) {
-    NavLevel level;
-    level.surface->BuildNavMesh();
-    NavMeshPath path;
-    for (auto _ : state) {
-        std::size_t corners = 0;
-        for (const auto& [from, to] : level.queries) {
-            NavMesh::CalculatePath(from, to, NavMesh::AllAreas, path);
-            corners += path.corners.size();
-        }
-        benchmark::DoNotOptimize(corners);
+std::size_t PathsOurs(const NavLevel& level, NavMeshPath& path) {
+    std::size_t corners = 0;
+    for (const auto& [from, to] : level.queries) {
+        NavMesh::CalculatePath(from, to, NavMesh::AllAreas, path);
+        corners += path.corners.size();
     }
-    state.SetItemsProcessed(state.iterations() * kQueries);
+    return corners;
 }
-BENCHMARK(BM_Path_Ours)->Unit(benchmark::kMicrosecond);
 
 // The same steps our layer takes, on the same mesh, without it.
-void BM_Path_Detour(benchmark::State& state) {
-    NavLevel level;
-    level.surface->BuildNavMesh();
-    dtNavMesh* mesh = Engine::Current().Subsystem<NavigationSystem>().Mesh();
+struct DirectDetour {
     dtNavMeshQuery* query = dtAllocNavMeshQuery();
-    query->init(mesh, 4096);
     dtQueryFilter filter;
-    filter.setIncludeFlags(1);
-    const float half[3] = {NavMesh::kQueryExtent, NavMesh::kQueryExtent, NavMesh::kQueryExtent};
-    std::vector<dtPolyRef> polys(NavigationSystem::kMaxPathPolys);
-    std::vector<float> straight(NavigationSystem::kMaxCorners * 3);
+    std::vector<dtPolyRef> polys = std::vector<dtPolyRef>(NavigationSystem::kMaxPathPolys);
+    std::vector<float> straight = std::vector<float>(NavigationSystem::kMaxCorners * 3);
     std::vector<Vector3> corners;
-    for (auto _ : state) {
+
+    DirectDetour() {
+        query->init(Engine::Current().Subsystem<NavigationSystem>().Mesh(), 4096);
+        filter.setIncludeFlags(1);
+    }
+    ~DirectDetour() { dtFreeNavMeshQuery(query); }
+    DirectDetour(const DirectDetour&) = delete;
+    DirectDetour& operator=(const DirectDetour&) = delete;
+
+    std::size_t Paths(const NavLevel& level) {
+        const float half[3] = {NavMesh::kQueryExtent, NavMesh::kQueryExtent, NavMesh::kQueryExtent};
         std::size_t total = 0;
         for (const auto& [from, to] : level.queries) {
             corners.clear();
@@ -102,17 +100,66 @@ void BM_Path_Detour(benchmark::State& state) {
             int count = 0;
             query->findStraightPath(start, end, polys.data(), n, straight.data(), nullptr, nullptr, &count,
                                     NavigationSystem::kMaxCorners, 0);
-            for (int i = 0; i < count; ++i)
-                corners.emplace_back(straight[static_cast<std::size_t>(i) * 3], straight[static_cast<std::size_t>(i) * 3 + 1],
-                                     straight[static_cast<std::size_t>(i) * 3 + 2]);
+            for (int i = 0; i < count; ++i) {
+                const float* c = &straight[static_cast<std::size_t>(i) * 3];
+                corners.emplace_back(c[0], c[1], c[2]);
+            }
             total += corners.size();
         }
-        benchmark::DoNotOptimize(total);
+        return total;
     }
+};
+
+void BM_Path_Ours(benchmark::State& state) {
+    NavLevel level;
+    level.surface->BuildNavMesh();
+    NavMeshPath path;
+    for (auto _ : state) benchmark::DoNotOptimize(PathsOurs(level, path));
     state.SetItemsProcessed(state.iterations() * kQueries);
-    dtFreeNavMeshQuery(query);
+}
+BENCHMARK(BM_Path_Ours)->Unit(benchmark::kMicrosecond);
+
+void BM_Path_Detour(benchmark::State& state) {
+    NavLevel level;
+    level.surface->BuildNavMesh();
+    DirectDetour direct;
+    for (auto _ : state) benchmark::DoNotOptimize(direct.Paths(level));
+    state.SetItemsProcessed(state.iterations() * kQueries);
 }
 BENCHMARK(BM_Path_Detour)->Unit(benchmark::kMicrosecond);
+
+// This thread's processor time: on a shared machine, time spent waiting for a core is not the code's.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Both in turns inside one loop, the order swapped every round, so a busy machine slows both alike; the counter
+// is our processor time over Detour's.
+void BM_Path_Alternating(benchmark::State& state) {
+    NavLevel level;
+    level.surface->BuildNavMesh();
+    DirectDetour direct;
+    NavMeshPath path;
+    double ours = 0, detour = 0;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool runOurs = (turn == 0) == oursFirst;
+            const double t0 = ThreadSeconds();
+            benchmark::DoNotOptimize(runOurs ? PathsOurs(level, path) : direct.Paths(level));
+            (runOurs ? ours : detour) += ThreadSeconds() - t0;
+        }
+        oursFirst = !oursFirst;
+    }
+    // Equal corner counts show both did the same work.
+    state.counters["corners_ours"] = static_cast<double>(PathsOurs(level, path));
+    state.counters["corners_detour"] = static_cast<double>(direct.Paths(level));
+    state.counters["ours_over_detour"] =
+        detour > 0 ? ours / detour : 0.0;
+}
+BENCHMARK(BM_Path_Alternating)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
