@@ -32,8 +32,15 @@ public:
     int lateUpdates = 0;
     // Custom sub-mode -> the sub-mode the hook switches to when it is entered (Laying -> GetUp -> falling).
     std::vector<std::pair<int, int>> chain;
+    int customSteps = 0;
+    int customRotations = 0;
 
 protected:
+    void CustomMovementMode(float dt) override {
+        ++customSteps;
+        FallingMovement(dt, Vector3(0.f));
+    }
+    void CustomRotationMode(float /*dt*/) override { ++customRotations; }
     void HandleInput() override { ++handleInputs; }
     void Move(float dt) override {
         ++moves;
@@ -349,6 +356,20 @@ TEST_F(MotorTest, OrientToMovementTurnsTowardTheVelocityAtRotationRate) {
     EXPECT_NEAR(Angle(motor.GetForwardVector(), Vector3(0.f, 0.f, 1.f)), 45.f, 0.5f);
     Simulate(64);
     EXPECT_NEAR(Angle(motor.GetForwardVector(), Vector3(1.f, 0.f, 0.f)), 0.f, 0.5f);
+}
+
+TEST_F(MotorTest, CustomModeRunsItsOwnStepWhichMayFallWithoutLandingByItself) {
+    Floor();
+    ProbeMotor& motor = Motor(Vector3(0.f, 1.f, 0.f));
+    motor.SetMovementMode(MovementMode::Custom, 2);
+    motor.SetRotationMode(RotationMode::Custom);
+    Simulate(64);
+    EXPECT_EQ(motor.customSteps, 64);
+    EXPECT_EQ(motor.customRotations, 64);
+    EXPECT_NEAR(motor.GetPosition().y, 0.f, 0.02f);  // fell onto the floor
+    EXPECT_TRUE(motor.IsGrounded());
+    EXPECT_EQ(motor.GetMovementMode(), MovementMode::Custom);  // landing is the custom step's business
+    EXPECT_EQ(motor.GetCustomMovementMode(), 2);
 }
 
 TEST_F(MotorTest, HooksRunAtTheirCadence) {

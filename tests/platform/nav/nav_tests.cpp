@@ -225,6 +225,19 @@ INSTANTIATE_TEST_SUITE_P(
                     ObstacleCase{ObstacleKind::Trigger, false}, ObstacleCase{ObstacleKind::OtherLayer, false},
                     ObstacleCase{ObstacleKind::Disabled, false}, ObstacleCase{ObstacleKind::Motor, false}));
 
+TEST_F(NavTest, MeshCollidersAreTakenAsTheirTrianglesStand) {
+    auto* mesh = Object("Ground", Vector3(0.f)).AddComponent<MeshCollider>();
+    const std::vector<Vector3> corners{{-10.f, 0.f, -10.f}, {-10.f, 0.f, 10.f}, {10.f, 0.f, 10.f}, {10.f, 0.f, -10.f}};
+    mesh->SetMesh(corners, {0, 1, 2, 0, 2, 3});  // clockwise seen from above: facing up
+    ASSERT_TRUE(Build());
+    NavMeshPath path;
+    ASSERT_TRUE(NavMesh::CalculatePath(Vector3(-5.f, 0.f, 0.f), Vector3(5.f, 0.f, 0.f), NavMesh::AllAreas, path));
+    EXPECT_EQ(path.corners.size(), 2u);
+
+    mesh->SetMesh(corners, {0, 2, 1, 0, 3, 2});  // the same triangles facing down: nothing to walk on
+    EXPECT_FALSE(Build());
+}
+
 TEST_F(NavTest, DesiredVelocityBrakesInsideTheStoppingDistanceOnlyWithAutoBraking) {
     Floor();
     ASSERT_TRUE(Build());
