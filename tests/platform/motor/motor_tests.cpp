@@ -372,6 +372,27 @@ TEST_F(MotorTest, CustomModeRunsItsOwnStepWhichMayFallWithoutLandingByItself) {
     EXPECT_EQ(motor.GetCustomMovementMode(), 2);
 }
 
+TEST_F(MotorTest, MotorsBlockEachOtherAndStayOnTheFloor) {
+    Floor();
+    std::vector<ProbeMotor*> crowd;
+    for (int i = 0; i < 8; ++i) {
+        const float a = static_cast<float>(i) * (2.f * Mathf::PI / 8.f);
+        ProbeMotor& m = Motor(Vector3(4.f * std::cos(a), 0.01f, 4.f * std::sin(a)));
+        m.SetMovementDirection(Vector3(-std::cos(a), 0.f, -std::sin(a)));  // all toward the centre
+        crowd.push_back(&m);
+    }
+    Simulate(192);
+    for (std::size_t i = 0; i < crowd.size(); ++i) {
+        const Vector3 p = crowd[i]->GetPosition();
+        EXPECT_TRUE(IsFinite(p));
+        EXPECT_NEAR(p.y, 0.01f, 0.05f) << i;
+        for (std::size_t j = i + 1; j < crowd.size(); ++j) {
+            const Vector3 q = crowd[j]->GetPosition();
+            EXPECT_GT(Magnitude(Vector2(p.x - q.x, p.z - q.z)), 2.f * 0.5f - 0.1f) << i << " " << j;
+        }
+    }
+}
+
 TEST_F(MotorTest, HooksRunAtTheirCadence) {
     Floor();
     ProbeMotor& motor = Motor(Vector3(0.f, 0.01f, 0.f));
