@@ -120,6 +120,10 @@ public:
     // The body an object belongs to or follows (a trigger under a body), null for plain statics.
     static Rigidbody* BodyFollowed(const btCollisionObject* object);
     bool Accepts(const Collider& collider, std::uint32_t mask, QueryTriggerInteraction query) const;
+    // Query filtering for Bullet callbacks: a standalone collider is judged at its proxy, a body's per child.
+    bool AcceptsProxy(const btCollisionObject* object, std::uint32_t mask, QueryTriggerInteraction query) const;
+    Collider* AcceptedCollider(const btCollisionObject* object, const btCollisionShape* leaf, int childIndex,
+                               std::uint32_t mask, QueryTriggerInteraction query) const;
 
 private:
     struct PairKey {
