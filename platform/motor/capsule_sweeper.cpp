@@ -46,12 +46,9 @@ struct NearestSweep final : btCollisionWorld::ConvexResultCallback {
 
     bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Proxy(proxy); }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        const int child = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
-        Collider* c = filter.Resolve(r.m_hitCollisionObject, nullptr, child);
+        Collider* c = filter.Resolve(r.m_hitCollisionObject, nullptr, SweepHitChild(r));
         if (c == nullptr) return m_closestHitFraction;
-        const btVector3 n = normalInWorldSpace
-                                ? r.m_hitNormalLocal
-                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        const btVector3 n = SweepHitNormal(r, normalInWorldSpace);
         if (n.dot(direction) > kTangentDot) return m_closestHitFraction;
         const float fraction = static_cast<float>(r.m_hitFraction);
         // Ties go to the lower instance id, so the same scene always picks the same surface.

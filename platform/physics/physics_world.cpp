@@ -940,12 +940,9 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
     std::vector<Candidate>* out = nullptr;
     bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Proxy(proxy); }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        const int child = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
-        Collider* c = filter.Resolve(r.m_hitCollisionObject, nullptr, child);
+        Collider* c = filter.Resolve(r.m_hitCollisionObject, nullptr, SweepHitChild(r));
         if (c == nullptr) return m_closestHitFraction;
-        const btVector3 n = normalInWorldSpace
-                                ? r.m_hitNormalLocal
-                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        const btVector3 n = SweepHitNormal(r, normalInWorldSpace);
         out->push_back(Candidate{c, r.m_hitFraction, FromBt(r.m_hitPointLocal), SafeNormalize(FromBt(n))});
         return m_closestHitFraction;  // stays 1: every collider along the sweep reports
     }
