@@ -34,6 +34,18 @@ bool PhysicsWorld::Accepts(const Collider& collider, std::uint32_t mask, QueryTr
     return !collider.isTrigger() || HitsTriggers(query);
 }
 
+bool PhysicsWorld::AcceptsProxy(const btCollisionObject* o, std::uint32_t mask, QueryTriggerInteraction query) const {
+    if (o == nullptr) return false;
+    if (o->getUserIndex() == kStaticKind) return Accepts(*static_cast<const Collider*>(o->getUserPointer()), mask, query);
+    return o->getUserIndex() == kBodyKind;
+}
+
+Collider* PhysicsWorld::AcceptedCollider(const btCollisionObject* o, const btCollisionShape* leaf, int childIndex,
+                                         std::uint32_t mask, QueryTriggerInteraction query) const {
+    Collider* c = ColliderOf(o, leaf, childIndex);
+    return c != nullptr && Accepts(*c, mask, query) ? c : nullptr;
+}
+
 float PhysicsWorld::UnlimitedLength(Vector3 origin) const {
     btVector3 lo, hi;
     _broadphase->getBroadphaseAabb(lo, hi);
