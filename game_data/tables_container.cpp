@@ -50,11 +50,7 @@ void FromRow(const Json& row, DailyRewardsTableModel& m) {
     Member(row, "Reward", m.Reward);
 }
 
-bool PlainTablesAllowed() {
-    const Json& raw = Platform::Engine::Current().Settings().raw;
-    const auto pointer = Json::json_pointer("/saveStore/allowPlainTables");
-    return raw.contains(pointer) && raw[pointer].is_boolean() && raw[pointer].get<bool>();
-}
+bool PlainTablesAllowed() { return Platform::Engine::Current().Settings().saveStore.allowPlainTables; }
 
 // The decrypted text of the table, or a reason why there is none.
 bool ReadTableText(FileNames table, std::string& text, std::string& reason) {

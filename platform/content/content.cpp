@@ -679,6 +679,8 @@ bool Content::LoadProjectSettings(const std::filesystem::path& dir, ProjectSetti
         context.Error("at most 32 layers, got " + std::to_string(out.layers.size()));
     }
     out.raw = *json;
+    out.ReadSections(context);
+    out.sectionsReported = true;
     return !context.failed;
 }
 

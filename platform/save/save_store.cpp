@@ -139,22 +139,16 @@ std::string ErrnoText() { return std::strerror(errno); }
 SaveStoreSubsystem::SaveStoreSubsystem() {
     Engine& engine = Engine::Current();
     _root = engine.SaveDir();
-    const nlohmann::json& raw = engine.Settings().raw;
-    const auto section = raw.find("saveStore");
-    if (section == raw.end() || !section->is_object()) return;
-    if (const auto it = section->find("mainFile"); it != section->end() && it->is_string() &&
-                                                   !it->get_ref<const std::string&>().empty())
-        _mainFile = it->get<std::string>();
-    if (const auto it = section->find("extension"); it != section->end() && it->is_string()) {
-        const auto& extension = it->get_ref<const std::string&>();
-        if (extension.find_first_of("/.") == std::string::npos && PathProblem(extension) == nullptr)
-            _extension = extension;
-        else if (!extension.empty())
-            Debug::LogError("[SaveStore]: saveStore.extension is not a plain name; using \"sav\" | extension = " +
-                            Printable(extension));
-        else
-            _extension.clear();
-    }
+    const SaveStoreSettings& settings = engine.Settings().saveStore;
+    _mainFile = settings.mainFile;
+    const std::string& extension = settings.extension;
+    if (extension.find_first_of("/.") == std::string::npos && PathProblem(extension) == nullptr)
+        _extension = extension;
+    else if (!extension.empty())
+        Debug::LogError("[SaveStore]: saveStore.extension is not a plain name; using \"sav\" | extension = " +
+                        Printable(extension));
+    else
+        _extension.clear();
 }
 
 std::optional<std::string> SaveStoreSubsystem::ResolveFile(std::string_view path) {
@@ -483,12 +477,9 @@ void SaveStoreSubsystem::ReloadFromDisk() {
 const TextCipher::Key* SaveStoreSubsystem::CipherKey() {
     if (!_keyRead) {
         _keyRead = true;
-        const nlohmann::json& raw = Engine::Current().Settings().raw;
-        const nlohmann::json* hex = nullptr;
-        if (const auto section = raw.find("saveStore"); section != raw.end() && section->is_object())
-            if (const auto it = section->find("keyHex"); it != section->end() && it->is_string()) hex = &*it;
+        const std::string& hex = Engine::Current().Settings().saveStore.keyHex;
         TextCipher::Key key{};
-        if (hex != nullptr && TextCipher::ParseKeyHex(hex->get_ref<const std::string&>(), key)) _key = key;
+        if (TextCipher::ParseKeyHex(hex, key)) _key = key;
     }
     if (_key) return &*_key;
     Debug::LogError("[SaveStore]: No valid cipher key in the project settings (saveStore.keyHex, 64 hex digits)");
