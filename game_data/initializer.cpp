@@ -143,7 +143,8 @@ void Initializer::LoadSaves() {
         } else {
             if (selected == kRenamedHeroName || ownedRenamed) MigrateRenamedHero();
             player->SetPlayerHeroInfo(firstHero);
-            SaveStore::SaveString(Keys::Key(GameValues::SelectedHero), firstHero->HeroName);
+            // A failed write is logged by the store; the hero stays selected for this session either way.
+            static_cast<void>(SaveStore::SaveString(Keys::Key(GameValues::SelectedHero), firstHero->HeroName));
         }
     }
 
@@ -181,9 +182,10 @@ void Initializer::LoadSaves() {
                             Helpers::GetListOfOpenedHeroes().size() <= 1 &&
                             SaveStore::LoadInt(Keys::Key(GameValues::LastOpenedLevelID), 0) < kTutorialsSeenFromLevel;
     if (!firstSteps) {
+        // A failed write is logged by the store; the tutorials then show once more on the next start.
         auto batch = SaveStore::BeginBatch();
-        SaveStore::SaveBool(Keys::Key(GameValues::IsShopTutorialCompleted), true);
-        SaveStore::SaveBool(Keys::Key(GameValues::IsWeaponChangeTutorialCompleted), true);
+        static_cast<void>(SaveStore::SaveBool(Keys::Key(GameValues::IsShopTutorialCompleted), true));
+        static_cast<void>(SaveStore::SaveBool(Keys::Key(GameValues::IsWeaponChangeTutorialCompleted), true));
     }
 }
 

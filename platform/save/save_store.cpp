@@ -248,7 +248,7 @@ const nlohmann::json& SaveStoreSubsystem::Current(const std::string& file) {
 
 nlohmann::json& SaveStoreSubsystem::Stage(const std::string& file) {
     auto it = _staged.find(file);
-    if (it == _staged.end()) it = _staged.emplace(file, Staged{Open(file).doc, false}).first;
+    if (it == _staged.end()) it = _staged.emplace(file, Staged{Open(file).doc, false, {}}).first;
     it->second.deleteFile = false;
     return it->second.doc;
 }
@@ -343,14 +343,16 @@ bool SaveStoreSubsystem::Put(std::string_view path, std::string_view key, nlohma
                         ", key = " + Printable(key));
         return false;
     }
-    OnWrite.Invoke(*file, std::string(key), entry);
     if (_batchDepth > 0) {
-        Stage(*file)[std::string(key)] = std::move(entry);
+        Stage(*file)[std::string(key)] = entry;
+        _staged[*file].puts.emplace_back(std::string(key), std::move(entry));
         return true;
     }
     nlohmann::json next = Open(*file).doc;
-    next[std::string(key)] = std::move(entry);
-    return Apply(*file, std::move(next));
+    next[std::string(key)] = entry;
+    if (!Apply(*file, std::move(next))) return false;
+    OnWrite.Invoke(*file, std::string(key), entry);
+    return true;
 }
 
 const nlohmann::json* SaveStoreSubsystem::Find(std::string_view path, std::string_view key, std::string* label) {
@@ -400,14 +402,18 @@ bool SaveStoreSubsystem::DeleteFile(std::string_view path) {
     const auto file = ResolveFile(path);
     if (!file) return false;
     if (_batchDepth > 0) {
-        _staged[*file] = Staged{nlohmann::json::object(), true};
+        _staged[*file] = Staged{nlohmann::json::object(), true, {}};
         return true;
     }
+    return RemoveFile(*file);
+}
+
+bool SaveStoreSubsystem::RemoveFile(const std::string& file) {
     std::error_code ec;
-    fs::remove(_root / *file, ec);
-    _files[*file] = FileState{};
+    fs::remove(_root / file, ec);
+    _files[file] = FileState{};
     if (ec) {
-        Debug::LogError("[SaveStore]: Could not delete a save file | file = " + *file + ", error = " + ec.message());
+        Debug::LogError("[SaveStore]: Could not delete a save file | file = " + file + ", error = " + ec.message());
         return false;
     }
     return true;
@@ -454,15 +460,11 @@ bool SaveStoreSubsystem::EndBatch(bool commit) {
     }
     bool ok = true;
     for (auto& [file, change] : staged) {
-        if (!change.deleteFile) {
-            ok = Apply(file, std::move(change.doc)) && ok;
-            continue;
-        }
-        std::error_code ec;
-        fs::remove(_root / file, ec);
-        _files[file] = FileState{};
-        if (ec) {
-            Debug::LogError("[SaveStore]: Could not delete a save file | file = " + file + ", error = " + ec.message());
+        if (change.deleteFile) {
+            ok = RemoveFile(file) && ok;
+        } else if (Apply(file, std::move(change.doc))) {
+            for (const auto& [key, entry] : change.puts) OnWrite.Invoke(file, key, entry);
+        } else {
             ok = false;
         }
     }
