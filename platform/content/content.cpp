@@ -581,6 +581,7 @@ Object* ContentDatabase::LoadAsset(std::string_view id, std::vector<std::string>
         }
     }
     if (auto* data = dynamic_cast<DataAsset*>(&object)) {
+        Engine::Guard("DataAsset.Awake", [&] { data->Awake(); });
         Engine::Guard("DataAsset.OnReset", [&] { data->OnReset(); });
         Engine::Guard("DataAsset.OnEnable", [&] { data->OnEnable(); });
     }
