@@ -16,13 +16,9 @@ namespace {
 using Json = nlohmann::json;
 
 // Collects the first error of the record reader; unknown members (columns for people) are not reported.
-class RowContext final : public Platform::LoadContext {
+class RowContext final : public Platform::ReportOnlyContext {
 public:
     std::string firstError;
-    Platform::SceneObject* FindObject(std::string_view) override { return nullptr; }
-    Platform::Component* FindComponent(std::string_view) override { return nullptr; }
-    Platform::Object* LoadAsset(std::string_view) override { return nullptr; }
-    bool AssetExists(std::string_view) override { return false; }
     void Report(bool error, const std::string& line) override {
         if (error && firstError.empty()) firstError = line;
     }

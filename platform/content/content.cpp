@@ -626,14 +626,10 @@ bool ReadSetting(const Json& json, const char* key, T& out, LoadContext& context
     return ReadValue(json[key], out, context);
 }
 
-class SettingsContext final : public LoadContext {
+class SettingsContext final : public ReportOnlyContext {
 public:
     std::vector<ContentIssue>* issues = nullptr;
     bool failed = false;
-    SceneObject* FindObject(std::string_view) override { return nullptr; }
-    Component* FindComponent(std::string_view) override { return nullptr; }
-    Object* LoadAsset(std::string_view) override { return nullptr; }
-    bool AssetExists(std::string_view) override { return false; }
     void Report(bool error, const std::string& line) override {
         failed = failed || error;
         if (issues != nullptr) issues->push_back({error, line});

@@ -116,13 +116,9 @@ bool ReadScreen(const Json& json, Vector2& out, LoadContext& context) {
     return true;
 }
 
-class LoggingContext final : public LoadContext {
+class LoggingContext final : public ReportOnlyContext {
 public:
     bool quiet = false;
-    SceneObject* FindObject(std::string_view) override { return nullptr; }
-    Component* FindComponent(std::string_view) override { return nullptr; }
-    Object* LoadAsset(std::string_view) override { return nullptr; }
-    bool AssetExists(std::string_view) override { return false; }
     void Report(bool error, const std::string& line) override {
         if (quiet) return;
         if (error) {
