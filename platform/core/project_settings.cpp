@@ -103,6 +103,46 @@ bool ReadLayerPairs(const Json& json, ProjectSettings& settings, LoadContext& co
     return ok;
 }
 
+bool ReadNetSettings(const Json& services, ProjectSettings& settings, LoadContext& context, bool& ok) {
+    if (const Json* section = Section(services, "timeServer", context, ok)) {
+        PointerScope at(context, "timeServer");
+        TimeServerSettings& time = settings.timeServer;
+        ok = ReadSetting(*section, "enabled", time.enabled, context) && ok;
+        ok = ReadNonEmpty(*section, "host", time.host, context) && ok;
+        std::int64_t port = time.port;
+        if (ReadSetting(*section, "port", port, context)) {
+            if (port >= 1 && port <= 65535) {
+                time.port = static_cast<std::uint16_t>(port);
+            } else {
+                PointerScope at(context, "port");
+                context.Error("expected a port 1-65535, got " + DescribeJson((*section)["port"]));
+                ok = false;
+            }
+        } else {
+            ok = false;
+        }
+    }
+    if (services.contains("probeUrls")) {
+        PointerScope at(context, "probeUrls");
+        const Json& urls = services["probeUrls"];
+        if (!urls.is_array()) {
+            context.Error("expected an array of addresses, got " + DescribeJson(urls));
+            return false;
+        }
+        settings.probe.urls.clear();
+        for (std::size_t i = 0; i < urls.size(); ++i) {
+            PointerScope entry(context, i);
+            if (urls[i].is_string() && !urls[i].get_ref<const std::string&>().empty()) {
+                settings.probe.urls.push_back(urls[i].get<std::string>());
+            } else {
+                context.Error("expected a non-empty string, got " + DescribeJson(urls[i]));
+                ok = false;
+            }
+        }
+    }
+    return ok;
+}
+
 bool ReadScreen(const Json& json, Vector2& out, LoadContext& context) {
     if (!json.contains("screen")) return true;
     Vector2 size = out;
@@ -159,6 +199,10 @@ bool ProjectSettings::ReadSections(LoadContext& context) {
         PointerScope at(context, "localization");
         ok = ReadNonEmpty(*section, "defaultLanguage", localization.defaultLanguage, context) && ok;
         ok = ReadNonEmpty(*section, "defaultTable", localization.defaultTable, context) && ok;
+    }
+    if (const Json* section = Section(raw, "services", context, ok)) {
+        PointerScope at(context, "services");
+        ok = ReadNetSettings(*section, *this, context, ok) && ok;
     }
     ok = ReadScreen(raw, screen, context) && ok;
     if (raw.contains("axes")) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -29,6 +30,25 @@ struct SaveStoreSettings {
     bool allowPlainTables = false;
 };
 
+struct ProjectSettings;
+
+// "services.timeServer" in project.json: { "enabled": bool, "host": string, "port": 1-65535 }. The defaults
+// never leave the machine.
+struct TimeServerSettings {
+    bool enabled = false;
+    std::string host = "127.0.0.1";
+    std::uint16_t port = 13;
+
+    static TimeServerSettings FromSettings(const ProjectSettings& settings);
+};
+
+// "services.probeUrls" in project.json: [string, ...]; none by default.
+struct ProbeSettings {
+    std::vector<std::string> urls;
+
+    static ProbeSettings FromSettings(const ProjectSettings& settings);
+};
+
 // "localization" in project.json.
 struct LocalizationSettings {
     std::string defaultLanguage = "en";
@@ -51,8 +71,10 @@ struct ProjectSettings {
     LocalizationSettings localization;
     Vector2 screen{1920.f, 1080.f};  // the virtual screen size, both sides at least 1
     std::optional<std::vector<std::string>> axes;  // unset: the engine's default axis names
+    TimeServerSettings timeServer;
+    ProbeSettings probe;
     // The whole file as written. The typed sections above are read from it by ReadSections, when the
-    // engine is created; "services" is still read by its own module.
+    // engine is created; the rest of "services" is still read by its own module.
     nlohmann::json raw = nlohmann::json::object();
     // Set once the sections were read and their errors reported, so the engine does not report them twice.
     bool sectionsReported = false;
