@@ -26,7 +26,7 @@ void SaveBatch200(benchmark::State& state) {
     int round = 0;
     for (auto _ : state) {
         auto batch = SaveStore::BeginBatch();
-        for (int i = 0; i < kKeys; ++i) SaveStore::Save(KeyName(i), round + i);
+        for (int i = 0; i < kKeys; ++i) benchmark::DoNotOptimize(SaveStore::Save(KeyName(i), round + i));
         batch.Commit();
         ++round;
     }
@@ -41,7 +41,7 @@ void PlainWriteAndRename(benchmark::State& state) {
     // The bytes the store writes for the same 200 keys.
     {
         auto batch = SaveStore::BeginBatch();
-        for (int i = 0; i < kKeys; ++i) SaveStore::Save(KeyName(i), i);
+        for (int i = 0; i < kKeys; ++i) benchmark::DoNotOptimize(SaveStore::Save(KeyName(i), i));
         batch.Commit();
     }
     const std::filesystem::path file = engine.SaveDir() / "Plain.sav";

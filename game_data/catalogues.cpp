@@ -83,8 +83,9 @@ void WeaponInfos::ReleaseAllAssets() {
 
 // ---- missions ----
 void MissionInfos::OnOnEnable() {
-    Platform::SaveStore::SaveInt(Utils::GameValuesKeys::Key(Utils::GameValues::AllLevelsCount),
-                                 static_cast<int>(_missions.size()));
+    // Written again on every enable, so a failed write (logged by the store) mends itself.
+    static_cast<void>(Platform::SaveStore::SaveInt(Utils::GameValuesKeys::Key(Utils::GameValues::AllLevelsCount),
+                                                   static_cast<int>(_missions.size())));
     const auto& rows = Game::TablesContainer::GameLevels();
     const std::size_t count = RowsToApply("MissionInfos", "GameLevels", rows.size(), _missions.size());
     for (std::size_t i = 0; i < count; ++i) {
@@ -104,7 +105,9 @@ void MissionInfos::StartMission(int levelID) {
         return;
     }
     _currentMissionInfo = mission;
-    Platform::SaveStore::SaveInt(Utils::GameValuesKeys::Key(Utils::GameValues::LastPlayedLevelID), mission->LevelID);
+    // The mission starts even when the store could not write (it logs why); only the resume point is lost.
+    static_cast<void>(Platform::SaveStore::SaveInt(Utils::GameValuesKeys::Key(Utils::GameValues::LastPlayedLevelID),
+                                                   mission->LevelID));
     HelpfulScripts::EventSystem::EventController::Raise<HelpfulScripts::EventSystem::EventMessage::LoadScene>(
         mission->LocationScene());
 }

@@ -54,13 +54,13 @@ int Helpers::GetCurrentPlayerLevel(int currentExpPoints) {
     return 1;
 }
 
-void Helpers::SaveExpPointsAndLevel(int newExpPoints) {
+bool Helpers::SaveExpPointsAndLevel(int newExpPoints) {
     auto batch = SaveStore::BeginBatch();
     const int oldLevel = GetCurrentPlayerLevel(SaveStore::LoadInt(Keys::Key(GameValues::ExpPoints), 0));
     const int newLevel = GetCurrentPlayerLevel(newExpPoints);
-    SaveStore::SaveInt(Keys::Key(GameValues::ExpPoints), newExpPoints);
-    SaveStore::SaveInt(Keys::Key(GameValues::PlayerLevel), newLevel);
-    if (oldLevel == newLevel) return;
+    bool ok = SaveStore::SaveInt(Keys::Key(GameValues::ExpPoints), newExpPoints);
+    ok = SaveStore::SaveInt(Keys::Key(GameValues::PlayerLevel), newLevel) && ok;
+    if (oldLevel == newLevel) return batch.Commit() && ok;
 
     const auto& rows = Game::TablesContainer::PlayerLevels();
     std::int64_t soft = 0;
@@ -77,14 +77,14 @@ void Helpers::SaveExpPointsAndLevel(int newExpPoints) {
     }
     const std::string softKey = Keys::Key(GameValues::SoftCurrency);
     const std::string hardKey = Keys::Key(GameValues::HardCurrency);
-    SaveStore::SaveInt(softKey, SaturatedAdd(SaveStore::LoadInt(softKey, 0), soft));
-    SaveStore::SaveInt(hardKey, SaturatedAdd(SaveStore::LoadInt(hardKey, 0), hard));
-    batch.Commit();
+    ok = SaveStore::SaveInt(softKey, SaturatedAdd(SaveStore::LoadInt(softKey, 0), soft)) && ok;
+    ok = SaveStore::SaveInt(hardKey, SaturatedAdd(SaveStore::LoadInt(hardKey, 0), hard)) && ok;
+    return batch.Commit() && ok;
 }
 
 // ---- heroes and weapons ----
-void Helpers::SaveOpenedWeapon(const DataAssets::WeaponInfo& weaponInfo) {
-    SaveStore::SaveBool(Keys::Key(GameValues::IsWeaponPurchased, weaponInfo.WeaponName), true);
+bool Helpers::SaveOpenedWeapon(const DataAssets::WeaponInfo& weaponInfo) {
+    return SaveStore::SaveBool(Keys::Key(GameValues::IsWeaponPurchased, weaponInfo.WeaponName), true);
 }
 
 bool Helpers::IsWeaponOpened(const DataAssets::WeaponInfo& weaponInfo) {
@@ -111,8 +111,8 @@ std::vector<DataAssets::WeaponInfo*> Helpers::GetListOfOpenedWeapons() {
     return opened;
 }
 
-void Helpers::SaveOpenedHero(const DataAssets::HeroInfo& heroInfo) {
-    SaveStore::SaveBool(Keys::Key(GameValues::IsHeroPurchased, heroInfo.HeroName), true);
+bool Helpers::SaveOpenedHero(const DataAssets::HeroInfo& heroInfo) {
+    return SaveStore::SaveBool(Keys::Key(GameValues::IsHeroPurchased, heroInfo.HeroName), true);
 }
 
 bool Helpers::IsHeroOpened(const DataAssets::HeroInfo& heroInfo) {
@@ -155,8 +155,8 @@ bool Helpers::IsDungeonLevelRewardReceived(const DataAssets::DungeonInfo& dungeo
         Keys::DungeonLevelKey(GameValues::IsDungeonLevelRewardReceived, DungeonName(dungeon), level.LevelID), false);
 }
 
-void Helpers::SetDungeonLevelRewardReceived(const DataAssets::DungeonInfo& dungeon, const DataAssets::DungeonLevel& level) {
-    SaveStore::SaveBool(
+bool Helpers::SetDungeonLevelRewardReceived(const DataAssets::DungeonInfo& dungeon, const DataAssets::DungeonLevel& level) {
+    return SaveStore::SaveBool(
         Keys::DungeonLevelKey(GameValues::IsDungeonLevelRewardReceived, DungeonName(dungeon), level.LevelID), true);
 }
 
@@ -165,14 +165,14 @@ bool Helpers::IsDungeonLevelCompleted(const DataAssets::DungeonInfo& dungeon, co
         Keys::DungeonLevelKey(GameValues::IsDungeonLevelCompleted, DungeonName(dungeon), level.LevelID), false);
 }
 
-void Helpers::SetDungeonLevelCompleted(const DataAssets::DungeonInfo& dungeon, const DataAssets::DungeonLevel& level,
+bool Helpers::SetDungeonLevelCompleted(const DataAssets::DungeonInfo& dungeon, const DataAssets::DungeonLevel& level,
                                        bool value) {
-    SaveStore::SaveBool(Keys::DungeonLevelKey(GameValues::IsDungeonLevelCompleted, DungeonName(dungeon), level.LevelID),
-                        value);
+    return SaveStore::SaveBool(
+        Keys::DungeonLevelKey(GameValues::IsDungeonLevelCompleted, DungeonName(dungeon), level.LevelID), value);
 }
 
-void Helpers::SetDungeonCurrentLevel(const DataAssets::DungeonInfo& dungeon, const DataAssets::DungeonLevel& level) {
-    SaveStore::SaveInt(Keys::DungeonKey(GameValues::LastOpenedDungeonLevelID, DungeonName(dungeon)), level.LevelID);
+bool Helpers::SetDungeonCurrentLevel(const DataAssets::DungeonInfo& dungeon, const DataAssets::DungeonLevel& level) {
+    return SaveStore::SaveInt(Keys::DungeonKey(GameValues::LastOpenedDungeonLevelID, DungeonName(dungeon)), level.LevelID);
 }
 
 int Helpers::GetLastOpenedDungeonLevelID(const DataAssets::DungeonInfo& dungeon) {
@@ -180,7 +180,7 @@ int Helpers::GetLastOpenedDungeonLevelID(const DataAssets::DungeonInfo& dungeon)
 }
 
 // ---- daily rewards ----
-void Helpers::SetDailyRewardClaimed(int dayID, bool value) { SaveStore::SaveBool(Keys::DayKey(dayID), value); }
+bool Helpers::SetDailyRewardClaimed(int dayID, bool value) { return SaveStore::SaveBool(Keys::DayKey(dayID), value); }
 
 bool Helpers::IsDailyRewardClaimed(int dayID) { return SaveStore::LoadBool(Keys::DayKey(dayID), false); }
 
@@ -194,22 +194,23 @@ std::int64_t Helpers::DailyRewardWaitingTimeLeft(std::int64_t nowUnixSeconds) {
     return claimTime + kDailyRewardPeriodSeconds - nowUnixSeconds;
 }
 
-void Helpers::CheckDailyRewardsAvailability() {
-    CheckDailyRewardsAvailability(HelpfulScripts::Utils::InternetTime::UnixSecondsNow());
+bool Helpers::CheckDailyRewardsAvailability() {
+    return CheckDailyRewardsAvailability(HelpfulScripts::Utils::InternetTime::UnixSecondsNow());
 }
 
-void Helpers::CheckDailyRewardsAvailability(std::int64_t nowUnixSeconds) {
+bool Helpers::CheckDailyRewardsAvailability(std::int64_t nowUnixSeconds) {
     const int day = SaveStore::LoadInt(Keys::Key(GameValues::CurrentDailyRewardDayID), 0);
     const auto& rows = Game::TablesContainer::DailyRewards();
-    if (day >= static_cast<int>(rows.size())) return;  // a completed calendar is never reset
+    if (day >= static_cast<int>(rows.size())) return true;  // a completed calendar is never reset
     const std::int64_t claimTime = SaveStore::LoadLong(Keys::Key(GameValues::DailyRewardsClaimTime), 0);
-    if (claimTime + kDailyStreakResetSeconds - nowUnixSeconds > 0) return;
+    if (claimTime + kDailyStreakResetSeconds - nowUnixSeconds > 0) return true;
 
     auto batch = SaveStore::BeginBatch();
-    for (std::size_t i = 0; i < rows.size(); ++i) SetDailyRewardClaimed(static_cast<int>(i), false);
-    SaveStore::SaveInt(Keys::Key(GameValues::CurrentDailyRewardDayID), 0);
-    SaveStore::SaveLong(Keys::Key(GameValues::DailyRewardsClaimTime), 0);
-    batch.Commit();
+    bool ok = true;
+    for (std::size_t i = 0; i < rows.size(); ++i) ok = SetDailyRewardClaimed(static_cast<int>(i), false) && ok;
+    ok = SaveStore::SaveInt(Keys::Key(GameValues::CurrentDailyRewardDayID), 0) && ok;
+    ok = SaveStore::SaveLong(Keys::Key(GameValues::DailyRewardsClaimTime), 0) && ok;
+    return batch.Commit() && ok;
 }
 
 int Helpers::GetLastOpenedLevelID(int defaultValue) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <string_view>
+#include <vector>
 
 #include "game_data/asset_container.h"
 #include "game_data/game_values.h"
@@ -25,7 +26,16 @@ using Utils::GameValues;
 using Keys = Utils::GameValuesKeys;
 using Utils::Helpers;
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+// The first live entry of a catalogue list whose name contains `part` (saves and migrations match by name
+// part), or null.
+template <class Ref, class Name>
+auto FirstWithNamePart(const std::vector<Ref>& list, std::string_view part, Name name) -> decltype(list.front().Get()) {
+    for (const Ref& entry : list)
+        if (entry && std::string_view(name(*entry)).find(part) != std::string_view::npos) return entry.Get();
+    return nullptr;
+}
+const std::string& HeroName(const DataAssets::HeroInfo& hero) { return hero.HeroName; }
+const std::string& WeaponName(const DataAssets::WeaponInfo& weapon) { return weapon.WeaponName; }
 
 }  // namespace
 
@@ -100,11 +110,9 @@ void Initializer::SetDefaultItems() {
 void Initializer::MigrateRenamedHero() {
     const DataAssets::HeroInfos* heroes = _heroInfos.Get();
     if (heroes == nullptr) return;
-    for (const auto& hero : heroes->HeroesInfos()) {
-        if (hero && Contains(hero->HeroName, kKickHero)) {
-            Helpers::SaveOpenedHero(*hero);
-            return;
-        }
+    if (const DataAssets::HeroInfo* hero = FirstWithNamePart(heroes->HeroesInfos(), kKickHero, HeroName)) {
+        Helpers::SaveOpenedHero(*hero);
+        return;
     }
     Platform::Debug::LogError(fmt::format(
         "[Initializer]: No hero to migrate the renamed hero to | renamed = {0} | expected name part = {1}",
@@ -128,12 +136,7 @@ void Initializer::LoadSaves() {
     } else {
         const std::string selected =
             SaveStore::LoadString(Keys::Key(GameValues::SelectedHero), firstHero->HeroName);
-        DataAssets::HeroInfo* match = nullptr;
-        for (const auto& hero : heroList)
-            if (hero && Contains(hero->HeroName, selected)) {
-                match = hero.Get();
-                break;
-            }
+        DataAssets::HeroInfo* match = FirstWithNamePart(heroList, selected, HeroName);
         // The purchase of the renamed hero is kept whether or not it was the selection.
         const bool ownedRenamed =
             SaveStore::LoadBool(Keys::Key(GameValues::IsHeroPurchased, std::string_view(kRenamedHeroName)), false);
@@ -143,7 +146,8 @@ void Initializer::LoadSaves() {
         } else {
             if (selected == kRenamedHeroName || ownedRenamed) MigrateRenamedHero();
             player->SetPlayerHeroInfo(firstHero);
-            SaveStore::SaveString(Keys::Key(GameValues::SelectedHero), firstHero->HeroName);
+            // A failed write is logged by the store; the hero stays selected for this session either way.
+            static_cast<void>(SaveStore::SaveString(Keys::Key(GameValues::SelectedHero), firstHero->HeroName));
         }
     }
 
@@ -157,13 +161,7 @@ void Initializer::LoadSaves() {
     for (int slot = 0; slot < DataAssets::PlayerInfo::kMinimumSlots; ++slot) {
         const std::string saved = SaveStore::LoadString(Keys::Key(GameValues::SelectedWeapon, slot), "");
         if (saved.empty()) continue;
-        DataAssets::WeaponInfo* match = nullptr;
-        for (const auto& weapon : weaponList)
-            if (weapon && Contains(weapon->WeaponName, saved)) {
-                match = weapon.Get();
-                break;
-            }
-        player->SetWeaponInfo(slot, match);
+        player->SetWeaponInfo(slot, FirstWithNamePart(weaponList, saved, WeaponName));
     }
 
     // e: the two sound switches.
@@ -181,9 +179,10 @@ void Initializer::LoadSaves() {
                             Helpers::GetListOfOpenedHeroes().size() <= 1 &&
                             SaveStore::LoadInt(Keys::Key(GameValues::LastOpenedLevelID), 0) < kTutorialsSeenFromLevel;
     if (!firstSteps) {
+        // A failed write is logged by the store; the tutorials then show once more on the next start.
         auto batch = SaveStore::BeginBatch();
-        SaveStore::SaveBool(Keys::Key(GameValues::IsShopTutorialCompleted), true);
-        SaveStore::SaveBool(Keys::Key(GameValues::IsWeaponChangeTutorialCompleted), true);
+        static_cast<void>(SaveStore::SaveBool(Keys::Key(GameValues::IsShopTutorialCompleted), true));
+        static_cast<void>(SaveStore::SaveBool(Keys::Key(GameValues::IsWeaponChangeTutorialCompleted), true));
     }
 }
 

@@ -15,46 +15,16 @@ namespace {
 
 using Json = nlohmann::json;
 
-// A missing member keeps the row's default; a member of the wrong kind fails the whole table.
-template <class F>
-void Member(const Json& row, const char* name, F& out) {
-    auto it = row.find(name);
-    if (it == row.end() || it->is_null()) return;
-    out = it->get<F>();  // throws type_error on a wrong kind: caught by the loader
-}
+// Collects the first error of the record reader; unknown members (columns for people) are not reported.
+class RowContext final : public Platform::ReportOnlyContext {
+public:
+    std::string firstError;
+    void Report(bool error, const std::string& line) override {
+        if (error && firstError.empty()) firstError = line;
+    }
+};
 
-void FromRow(const Json& row, PlayerLevelsTableModel& m) {
-    Member(row, "LevelNum", m.LevelNum);
-    Member(row, "ExpToNextLevel", m.ExpToNextLevel);
-    Member(row, "RewardSoft", m.RewardSoft);
-    Member(row, "RewardHard", m.RewardHard);
-}
-void FromRow(const Json& row, GameLevelsTableModel& m) {
-    Member(row, "LevelID", m.LevelID);
-    Member(row, "TargetsCount", m.TargetsCount);
-    Member(row, "SoftReward", m.SoftReward);
-    Member(row, "HardReward", m.HardReward);
-    Member(row, "ExpReward", m.ExpReward);
-}
-void FromRow(const Json& row, ShopItemTableModel& m) {
-    Member(row, "ID", m.ID);
-    Member(row, "CurrencyTypeName", m.CurrencyTypeName);
-    Member(row, "CurrencyTypeID", m.CurrencyTypeID);
-    Member(row, "PriceAmount", m.PriceAmount);
-    Member(row, "Name", m.Name);
-}
-void FromRow(const Json& row, DailyRewardsTableModel& m) {
-    Member(row, "DayID", m.DayID);
-    Member(row, "RewardType", m.RewardType);
-    Member(row, "RewardTypeID", m.RewardTypeID);
-    Member(row, "Reward", m.Reward);
-}
-
-bool PlainTablesAllowed() {
-    const Json& raw = Platform::Engine::Current().Settings().raw;
-    const auto pointer = Json::json_pointer("/saveStore/allowPlainTables");
-    return raw.contains(pointer) && raw[pointer].is_boolean() && raw[pointer].get<bool>();
-}
+bool PlainTablesAllowed() { return Platform::Engine::Current().Settings().saveStore.allowPlainTables; }
 
 // The decrypted text of the table, or a reason why there is none.
 bool ReadTableText(FileNames table, std::string& text, std::string& reason) {
@@ -92,10 +62,16 @@ const std::vector<Row>& Table(std::optional<std::vector<Row>>& cache, FileNames 
         try {
             const Json doc = Json::parse(text);
             if (!doc.is_array()) throw std::runtime_error("not a JSON array of rows");
-            for (const Json& element : doc) {
-                if (!element.is_object()) throw std::runtime_error("a row is not an object");
+            RowContext context;
+            context.SetFile(Platform::ToString(table));
+            for (std::size_t i = 0; i < doc.size(); ++i) {
+                if (!doc[i].is_object()) throw std::runtime_error("a row is not an object");
+                Json element = doc[i];
+                for (auto it = element.begin(); it != element.end();) it = it->is_null() ? element.erase(it) : ++it;
+                Platform::PointerScope at(context, i);
                 Row row;
-                FromRow(element, row);
+                Platform::ReadValue(element, row, context);
+                if (!context.firstError.empty()) throw std::runtime_error(context.firstError);
                 rows.push_back(std::move(row));
             }
         } catch (const std::exception& e) {

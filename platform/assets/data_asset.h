@@ -7,7 +7,8 @@ namespace Korvane::Platform {
 
 class DataAsset : public Object {
 public:
-    // After the fields and references are set, once per engine: reset first, then enable.
+    // After the fields and references are set, once per engine: the creation step, reset, then enable.
+    virtual void Awake() {}
     virtual void OnReset() {}
     virtual void OnEnable() {}
 };

@@ -587,6 +587,7 @@ Object* ContentDatabase::LoadAsset(std::string_view id, std::vector<std::string>
         }
     }
     if (auto* data = dynamic_cast<DataAsset*>(&object)) {
+        Engine::Guard("DataAsset.Awake", [&] { data->Awake(); });
         Engine::Guard("DataAsset.OnReset", [&] { data->OnReset(); });
         Engine::Guard("DataAsset.OnEnable", [&] { data->OnEnable(); });
     }
@@ -631,14 +632,10 @@ bool ReadSetting(const Json& json, const char* key, T& out, LoadContext& context
     return ReadValue(json[key], out, context);
 }
 
-class SettingsContext final : public LoadContext {
+class SettingsContext final : public ReportOnlyContext {
 public:
     std::vector<ContentIssue>* issues = nullptr;
     bool failed = false;
-    SceneObject* FindObject(std::string_view) override { return nullptr; }
-    Component* FindComponent(std::string_view) override { return nullptr; }
-    Object* LoadAsset(std::string_view) override { return nullptr; }
-    bool AssetExists(std::string_view) override { return false; }
     void Report(bool error, const std::string& line) override {
         failed = failed || error;
         if (issues != nullptr) issues->push_back({error, line});
@@ -685,6 +682,8 @@ bool Content::LoadProjectSettings(const std::filesystem::path& dir, ProjectSetti
         context.Error("at most 32 layers, got " + std::to_string(out.layers.size()));
     }
     out.raw = *json;
+    out.ReadSections(context);
+    out.sectionsReported = true;
     return !context.failed;
 }
 

@@ -87,6 +87,7 @@ Engine::Engine(EngineConfig config) : _config(std::move(config)) {
     ObjectRegistry::Current() = &_registry;
     Debug::SetConsoleEnabled(_config.consoleLog);
     Debug::SetCaptureCapacity(_config.settings.logCaptureSize);
+    _config.settings.ReadSections();
     _time.fixedDeltaTime = _config.settings.fixedDeltaTime;
     _time.maximumDeltaTime = _config.settings.maximumDeltaTime;
     if (_config.saveDir.empty()) {

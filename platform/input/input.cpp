@@ -82,10 +82,8 @@ void InputSystem::Latch() {
 bool InputSystem::IsDefined(std::string_view name) {
     if (!_axesRead) {
         _axesRead = true;
-        const auto& raw = Engine::Current().Settings().raw;
-        if (auto it = raw.find("axes"); it != raw.end() && it->is_array()) {
-            for (const auto& entry : *it)
-                if (entry.is_string()) _projectAxes.insert(entry.get<std::string>());
+        if (const auto& axes = Engine::Current().Settings().axes) {
+            _projectAxes.insert(axes->begin(), axes->end());
         } else {
             _projectAxes.insert(kDefaultAxes.begin(), kDefaultAxes.end());
         }
@@ -135,21 +133,11 @@ void InputSystem::ApplyScriptLine(const InputScriptLine& line) {
 // ---------------------------------------------------------------------------------------------------------
 // Screen
 
-namespace {
-int ScreenSide(std::size_t index, int fallback) {
-    const auto& raw = Engine::Current().Settings().raw;
-    auto it = raw.find("screen");
-    if (it == raw.end() || !it->is_array() || it->size() != 2 || !(*it)[index].is_number()) return fallback;
-    const double value = (*it)[index].get<double>();
-    return value >= 1 ? static_cast<int>(value) : fallback;
-}
-}  // namespace
-
 int Screen::width() {
-    return ScreenSide(0, 1920);
+    return static_cast<int>(Engine::Current().Settings().screen.x);
 }
 int Screen::height() {
-    return ScreenSide(1, 1080);
+    return static_cast<int>(Engine::Current().Settings().screen.y);
 }
 
 // ---------------------------------------------------------------------------------------------------------

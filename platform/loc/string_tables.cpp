@@ -16,13 +16,6 @@ namespace {
 
 constexpr std::string_view kSuffix = ".strings.json";
 
-std::string StringSetting(const nlohmann::json& section, const char* name, std::string fallback) {
-    const auto it = section.find(name);
-    return it != section.end() && it->is_string() && !it->get_ref<const std::string&>().empty()
-               ? it->get<std::string>()
-               : fallback;
-}
-
 void ReportBadFile(const fs::path& file, std::string_view pointer, std::string_view reason) {
     Debug::LogError("[Localization]: String table not loaded | file = " + file.string() +
                     ", pointer = " + std::string(pointer) + ", reason = " + std::string(reason));
@@ -32,11 +25,8 @@ void ReportBadFile(const fs::path& file, std::string_view pointer, std::string_v
 
 StringTables::StringTables() {
     Engine& engine = Engine::Current();
-    const nlohmann::json& raw = engine.Settings().raw;
-    if (const auto section = raw.find("localization"); section != raw.end() && section->is_object()) {
-        _language = StringSetting(*section, "defaultLanguage", _language);
-        _defaultTable = StringSetting(*section, "defaultTable", _defaultTable);
-    }
+    _language = engine.Settings().localization.defaultLanguage;
+    _defaultTable = engine.Settings().localization.defaultTable;
     if (!engine.Config().contentDir.empty()) LoadFromDirectory(engine.Config().contentDir);
 }
 

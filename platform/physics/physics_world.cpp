@@ -90,34 +90,10 @@ PhysicsWorld& PhysicsWorld::Current() {
 void PhysicsWorld::OnShutdown() { _shutDown = true; }
 
 void PhysicsWorld::ReadSettings() {
-    const nlohmann::json& raw = Engine::Current().Settings().raw;
-    if (!raw.is_object() || !raw.contains("physics") || !raw["physics"].is_object()) {
-        SetGravity(_gravity);
-        return;
-    }
-    const nlohmann::json& physics = raw["physics"];
-    if (auto g = physics.find("gravity"); g != physics.end() && g->is_array() && g->size() == 3) {
-        Vector3 v{0.f};
-        for (int i = 0; i < 3; ++i)
-            if ((*g)[static_cast<std::size_t>(i)].is_number()) v[i] = (*g)[static_cast<std::size_t>(i)].get<float>();
-        _gravity = v;
-    }
-    if (auto q = physics.find("queriesHitTriggers"); q != physics.end() && q->is_boolean())
-        _queriesHitTriggers = q->get<bool>();
-    if (auto pairs = physics.find("ignoreLayerPairs"); pairs != physics.end() && pairs->is_array()) {
-        auto layerOf = [](const nlohmann::json& v) {
-            if (v.is_number_integer()) return v.get<int>();
-            if (v.is_string()) return Engine::Current().Settings().NameToLayer(v.get<std::string>());
-            return -1;
-        };
-        for (const auto& pair : *pairs) {
-            if (!pair.is_array() || pair.size() != 2) continue;
-            const int a = layerOf(pair[0]);
-            const int b = layerOf(pair[1]);
-            if (a >= 0 && a < kLayerCount && b >= 0 && b < kLayerCount) IgnoreLayerCollision(a, b, true);
-        }
-    }
-    SetGravity(_gravity);
+    const PhysicsSettings& settings = Engine::Current().Settings().physics;
+    _queriesHitTriggers = settings.queriesHitTriggers;
+    for (const auto& [a, b] : settings.ignoreLayerPairs) IgnoreLayerCollision(a, b, true);
+    SetGravity(settings.gravity);
 }
 
 void PhysicsWorld::SetGravity(Vector3 value) {

@@ -49,6 +49,15 @@ private:
     std::vector<std::string> _path;
 };
 
+// For readers of settings and plain records: nothing to find or load, only the reports.
+class ReportOnlyContext : public LoadContext {
+public:
+    SceneObject* FindObject(std::string_view) override { return nullptr; }
+    Component* FindComponent(std::string_view) override { return nullptr; }
+    Object* LoadAsset(std::string_view) override { return nullptr; }
+    bool AssetExists(std::string_view) override { return false; }
+};
+
 // Keeps the JSON pointer right on every way out of a reader.
 class PointerScope {
 public:

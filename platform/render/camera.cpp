@@ -73,17 +73,7 @@ std::vector<Ref<Camera>> Camera::allCameras() {
     return out;
 }
 
-Vector2 Camera::ScreenSize() {
-    const nlohmann::json& raw = Engine::Current().Settings().raw;
-    if (raw.is_object()) {
-        if (auto it = raw.find("screen"); it != raw.end() && it->is_array() && it->size() == 2 &&
-                                          (*it)[0].is_number() && (*it)[1].is_number()) {
-            const Vector2 size((*it)[0].get<float>(), (*it)[1].get<float>());
-            if (size.x > 0 && size.y > 0) return size;
-        }
-    }
-    return Vector2(1920.f, 1080.f);
-}
+Vector2 Camera::ScreenSize() { return Engine::Current().Settings().screen; }
 
 Rect Camera::pixelRect() const {
     const Vector2 screen = ScreenSize();

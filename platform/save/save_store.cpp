@@ -139,22 +139,16 @@ std::string ErrnoText() { return std::strerror(errno); }
 SaveStoreSubsystem::SaveStoreSubsystem() {
     Engine& engine = Engine::Current();
     _root = engine.SaveDir();
-    const nlohmann::json& raw = engine.Settings().raw;
-    const auto section = raw.find("saveStore");
-    if (section == raw.end() || !section->is_object()) return;
-    if (const auto it = section->find("mainFile"); it != section->end() && it->is_string() &&
-                                                   !it->get_ref<const std::string&>().empty())
-        _mainFile = it->get<std::string>();
-    if (const auto it = section->find("extension"); it != section->end() && it->is_string()) {
-        const auto& extension = it->get_ref<const std::string&>();
-        if (extension.find_first_of("/.") == std::string::npos && PathProblem(extension) == nullptr)
-            _extension = extension;
-        else if (!extension.empty())
-            Debug::LogError("[SaveStore]: saveStore.extension is not a plain name; using \"sav\" | extension = " +
-                            Printable(extension));
-        else
-            _extension.clear();
-    }
+    const SaveStoreSettings& settings = engine.Settings().saveStore;
+    _mainFile = settings.mainFile;
+    const std::string& extension = settings.extension;
+    if (extension.find_first_of("/.") == std::string::npos && PathProblem(extension) == nullptr)
+        _extension = extension;
+    else if (!extension.empty())
+        Debug::LogError("[SaveStore]: saveStore.extension is not a plain name; using \"sav\" | extension = " +
+                        Printable(extension));
+    else
+        _extension.clear();
 }
 
 std::optional<std::string> SaveStoreSubsystem::ResolveFile(std::string_view path) {
@@ -254,7 +248,7 @@ const nlohmann::json& SaveStoreSubsystem::Current(const std::string& file) {
 
 nlohmann::json& SaveStoreSubsystem::Stage(const std::string& file) {
     auto it = _staged.find(file);
-    if (it == _staged.end()) it = _staged.emplace(file, Staged{Open(file).doc, false}).first;
+    if (it == _staged.end()) it = _staged.emplace(file, Staged{Open(file).doc, false, {}}).first;
     it->second.deleteFile = false;
     return it->second.doc;
 }
@@ -349,14 +343,16 @@ bool SaveStoreSubsystem::Put(std::string_view path, std::string_view key, nlohma
                         ", key = " + Printable(key));
         return false;
     }
-    OnWrite.Invoke(*file, std::string(key), entry);
     if (_batchDepth > 0) {
-        Stage(*file)[std::string(key)] = std::move(entry);
+        Stage(*file)[std::string(key)] = entry;
+        _staged[*file].puts.emplace_back(std::string(key), std::move(entry));
         return true;
     }
     nlohmann::json next = Open(*file).doc;
-    next[std::string(key)] = std::move(entry);
-    return Apply(*file, std::move(next));
+    next[std::string(key)] = entry;
+    if (!Apply(*file, std::move(next))) return false;
+    OnWrite.Invoke(*file, std::string(key), entry);
+    return true;
 }
 
 const nlohmann::json* SaveStoreSubsystem::Find(std::string_view path, std::string_view key, std::string* label) {
@@ -406,14 +402,18 @@ bool SaveStoreSubsystem::DeleteFile(std::string_view path) {
     const auto file = ResolveFile(path);
     if (!file) return false;
     if (_batchDepth > 0) {
-        _staged[*file] = Staged{nlohmann::json::object(), true};
+        _staged[*file] = Staged{nlohmann::json::object(), true, {}};
         return true;
     }
+    return RemoveFile(*file);
+}
+
+bool SaveStoreSubsystem::RemoveFile(const std::string& file) {
     std::error_code ec;
-    fs::remove(_root / *file, ec);
-    _files[*file] = FileState{};
+    fs::remove(_root / file, ec);
+    _files[file] = FileState{};
     if (ec) {
-        Debug::LogError("[SaveStore]: Could not delete a save file | file = " + *file + ", error = " + ec.message());
+        Debug::LogError("[SaveStore]: Could not delete a save file | file = " + file + ", error = " + ec.message());
         return false;
     }
     return true;
@@ -460,15 +460,11 @@ bool SaveStoreSubsystem::EndBatch(bool commit) {
     }
     bool ok = true;
     for (auto& [file, change] : staged) {
-        if (!change.deleteFile) {
-            ok = Apply(file, std::move(change.doc)) && ok;
-            continue;
-        }
-        std::error_code ec;
-        fs::remove(_root / file, ec);
-        _files[file] = FileState{};
-        if (ec) {
-            Debug::LogError("[SaveStore]: Could not delete a save file | file = " + file + ", error = " + ec.message());
+        if (change.deleteFile) {
+            ok = RemoveFile(file) && ok;
+        } else if (Apply(file, std::move(change.doc))) {
+            for (const auto& [key, entry] : change.puts) OnWrite.Invoke(file, key, entry);
+        } else {
             ok = false;
         }
     }
@@ -483,12 +479,9 @@ void SaveStoreSubsystem::ReloadFromDisk() {
 const TextCipher::Key* SaveStoreSubsystem::CipherKey() {
     if (!_keyRead) {
         _keyRead = true;
-        const nlohmann::json& raw = Engine::Current().Settings().raw;
-        const nlohmann::json* hex = nullptr;
-        if (const auto section = raw.find("saveStore"); section != raw.end() && section->is_object())
-            if (const auto it = section->find("keyHex"); it != section->end() && it->is_string()) hex = &*it;
+        const std::string& hex = Engine::Current().Settings().saveStore.keyHex;
         TextCipher::Key key{};
-        if (hex != nullptr && TextCipher::ParseKeyHex(hex->get_ref<const std::string&>(), key)) _key = key;
+        if (TextCipher::ParseKeyHex(hex, key)) _key = key;
     }
     if (_key) return &*_key;
     Debug::LogError("[SaveStore]: No valid cipher key in the project settings (saveStore.keyHex, 64 hex digits)");

@@ -59,7 +59,8 @@ public:
     // stops the write right there, as a crash would: the temporary stays behind and the old file is kept.
     void SetBeforeRenameHook(std::function<bool()> hook) { _beforeRename = std::move(hook); }
 
-    // Every accepted Put (file label, key, entry), staged or written, for run reports and traces.
+    // Every Put that reached the disk (file label, key, entry), for run reports and traces. A Put inside a
+    // batch is announced when its batch was written; a failed or discarded write is never announced.
     Signal<const std::string&, const std::string&, const nlohmann::json&> OnWrite;
 
     // The relative file ("DynamicObjects/x0_z5.sav") a path names, or none (logged) when the path is not allowed.
@@ -74,6 +75,7 @@ private:
     struct Staged {
         nlohmann::json doc;
         bool deleteFile = false;
+        std::vector<std::pair<std::string, nlohmann::json>> puts;  // (key, entry), announced once written
     };
 
     std::optional<std::string> ResolveFolder(std::string_view folder);
@@ -81,6 +83,7 @@ private:
     const nlohmann::json& Current(const std::string& file);  // the staged doc in a batch, else the cached one
     nlohmann::json& Stage(const std::string& file);
     bool Apply(const std::string& file, nlohmann::json doc);
+    bool RemoveFile(const std::string& file);
     bool WriteAtomically(const std::string& file, const std::string& bytes);
     void MoveAside(const std::string& file, FileState& state, std::string_view reason);
     void SweepOrphans(const std::filesystem::path& folder);
@@ -101,16 +104,17 @@ private:
 class SaveStore final {
 public:
     // ---- typed save and load; `path` "" = the main file ----
+    // False when nothing was written (bad path, invalid text, I/O failure; each logged), as Put.
     template <class T>
-    static void Save(std::string_view key, const T& value, std::string_view path = {}) {
-        Store().Put(path, key, Entry(SaveType<T>::kName, SaveType<T>::ToJson(value)));
+    [[nodiscard]] static bool Save(std::string_view key, const T& value, std::string_view path = {}) {
+        return Store().Put(path, key, Entry(SaveType<T>::kName, SaveType<T>::ToJson(value)));
     }
     // Text arguments are strings, not "json" values.
-    static void Save(std::string_view key, std::string_view value, std::string_view path = {}) {
-        Save<std::string>(key, std::string(value), path);
+    [[nodiscard]] static bool Save(std::string_view key, std::string_view value, std::string_view path = {}) {
+        return Save<std::string>(key, std::string(value), path);
     }
-    static void Save(std::string_view key, const char* value, std::string_view path = {}) {
-        Save<std::string>(key, std::string(value), path);
+    [[nodiscard]] static bool Save(std::string_view key, const char* value, std::string_view path = {}) {
+        return Save<std::string>(key, std::string(value), path);
     }
 
     // The default for a missing key; the default and a logged error naming file and key for a stored value
@@ -141,13 +145,21 @@ public:
         return true;
     }
 
-    // The names of the spec'd value kinds, for callers that prefer them to the template.
-    static void SaveInt(std::string_view key, std::int32_t v, std::string_view path = {}) { Save(key, v, path); }
-    static void SaveLong(std::string_view key, std::int64_t v, std::string_view path = {}) { Save(key, v, path); }
-    static void SaveFloat(std::string_view key, float v, std::string_view path = {}) { Save(key, v, path); }
-    static void SaveBool(std::string_view key, bool v, std::string_view path = {}) { Save(key, v, path); }
-    static void SaveString(std::string_view key, std::string_view v, std::string_view path = {}) {
-        Save(key, std::string(v), path);
+    // One name per stored value kind, for callers that prefer them to the template.
+    [[nodiscard]] static bool SaveInt(std::string_view key, std::int32_t v, std::string_view path = {}) {
+        return Save(key, v, path);
+    }
+    [[nodiscard]] static bool SaveLong(std::string_view key, std::int64_t v, std::string_view path = {}) {
+        return Save(key, v, path);
+    }
+    [[nodiscard]] static bool SaveFloat(std::string_view key, float v, std::string_view path = {}) {
+        return Save(key, v, path);
+    }
+    [[nodiscard]] static bool SaveBool(std::string_view key, bool v, std::string_view path = {}) {
+        return Save(key, v, path);
+    }
+    [[nodiscard]] static bool SaveString(std::string_view key, std::string_view v, std::string_view path = {}) {
+        return Save(key, std::string(v), path);
     }
     static std::int32_t LoadInt(std::string_view key, std::int32_t def, std::string_view path = {}) {
         return Load(key, def, path);

@@ -40,21 +40,23 @@ void DebugManager::OnDestroy() {
 void DebugManager::SetDebugValues() const {
     if (!_debugMode) return;
     {
+        // Debug values only: a failed write is logged by the store and the tester sees the old value.
         auto batch = SaveStore::BeginBatch();  // one write of the save file for every key below
-        SaveStore::Save("SoftCurrency", _softCurrency);
-        SaveStore::Save("HardCurrency", _hardCurrency);
+        static_cast<void>(SaveStore::Save("SoftCurrency", _softCurrency));
+        static_cast<void>(SaveStore::Save("HardCurrency", _hardCurrency));
         if (_lastOpenedLevel >= 0) {
             if (SaveStore::Load<int>("LastOpenedLevelID", -1) < _lastOpenedLevel - 1)
-                SaveStore::Save("LastOpenedLevelID", _lastOpenedLevel - 1);
+                static_cast<void>(SaveStore::Save("LastOpenedLevelID", _lastOpenedLevel - 1));
             for (int i = 0; i < _lastOpenedLevel; ++i)
-                SaveStore::Save("IsLevelCompleted" + std::to_string(i), true);
+                static_cast<void>(SaveStore::Save("IsLevelCompleted" + std::to_string(i), true));
         }
     }
     EventController::Raise<EventMessage::SetSoftCurrencyUI>(SaveStore::Load<int>("SoftCurrency", 0), false);
     EventController::Raise<EventMessage::SetHardCurrencyUI>(SaveStore::Load<int>("HardCurrency", 0), false);
     if (SaveStore::Load<int>("PlayerLevel", 1) < _playerLevel)
-        SaveStore::Save("PlayerLevel", std::max(1, _playerLevel));
-    if (SaveStore::Load<int>("ExpPoints", 0) < _playerExp) SaveStore::Save("ExpPoints", _playerExp);
+        static_cast<void>(SaveStore::Save("PlayerLevel", std::max(1, _playerLevel)));
+    if (SaveStore::Load<int>("ExpPoints", 0) < _playerExp)
+        static_cast<void>(SaveStore::Save("ExpPoints", _playerExp));
 }
 
 KORVANE_REGISTER_COMPONENT(DebugManager, Platform::Behaviour);

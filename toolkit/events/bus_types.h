@@ -25,8 +25,8 @@ struct BusArg {
     Platform::Object* object = nullptr;
 };
 
-// One parameter type. Object references (engine classes, and text, whose parent is the root object) accept
-// a raise of a derived class; every other type must match exactly.
+// One parameter type. Object references (engine classes) accept a raise of a derived class; every other
+// type, text included, must match exactly.
 struct BusType {
     std::type_index cpp;
     bool reference = false;
@@ -155,8 +155,7 @@ nlohmann::json DescribeBusArg(const C& value) {
 }
 
 // Handler side: the parameter as the handler takes it. An object parameter receives the raised object
-// (the chain check made sure it is of the parameter's class); a root-object parameter raised with text
-// receives no object, because text is not an engine object.
+// (the chain check made sure it is of the parameter's class).
 template <class P>
 decltype(auto) FromBusArg(const BusArg& arg) {
     using C = CanonicalT<P>;

@@ -91,8 +91,9 @@ std::string DemangledShortName(const std::type_info& type) {
 bool Accepts(const BusType& declared, const BusType& raised) {
     if (&declared == &raised) return true;
     if (!declared.reference || !raised.reference) return false;
-    if (declared.root) return true;  // every reference, text included, is an object
+    // Text is no engine object: an object handler would only ever receive null for it.
     if (declared.text || raised.text) return false;
+    if (declared.root) return true;
     const Platform::TypeInfo* raisedInfo = Platform::TypeRegistry::Find(raised.cpp);
     const Platform::TypeInfo* declaredInfo = Platform::TypeRegistry::Find(declared.cpp);
     return raisedInfo != nullptr && declaredInfo != nullptr && raisedInfo->IsRegistered() &&

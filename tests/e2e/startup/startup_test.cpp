@@ -30,7 +30,7 @@ TEST_F(StartupTest, FreshInstallStartsMissionZeroAndNeverShowsTheMapFirst) {
 }
 
 TEST_F(StartupTest, ReturningPlayerReachesTheMap) {
-    SaveStore::SaveInt("LastOpenedLevelID", 0);
+    EXPECT_TRUE(SaveStore::SaveInt("LastOpenedLevelID", 0));
     Boot();
     ASSERT_TRUE(RunUntilScene("MapScene"));
     EXPECT_EQ(scenes, (std::vector<std::string>{"StartScene", "MapScene"}));
@@ -64,9 +64,15 @@ class SavedLoadoutTest : public StartupTest, public ::testing::WithParamInterfac
 
 TEST_P(SavedLoadoutTest, RestoresTheSelectionByNamePart) {
     const SavedLoadoutCase& c = GetParam();
-    if (!c.selectedHero.empty()) SaveStore::SaveString("SelectedHero", c.selectedHero);
-    if (!c.selectedWeapon0.empty()) SaveStore::SaveString("SelectedWeapon0", c.selectedWeapon0);
-    if (c.renamedHeroPurchased) SaveStore::SaveBool("IsHeroPurchasedRudOzivIva", true);
+    if (!c.selectedHero.empty()) {
+        EXPECT_TRUE(SaveStore::SaveString("SelectedHero", c.selectedHero));
+    }
+    if (!c.selectedWeapon0.empty()) {
+        EXPECT_TRUE(SaveStore::SaveString("SelectedWeapon0", c.selectedWeapon0));
+    }
+    if (c.renamedHeroPurchased) {
+        EXPECT_TRUE(SaveStore::SaveBool("IsHeroPurchasedRudOzivIva", true));
+    }
     Boot();
     ASSERT_TRUE(RunUntilScene("Game"));
     auto* player = AssetContainer::Instance()->PlayerInfo();
@@ -96,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, SoundSwitchesAreRestoredFromTheSave) {
-    SaveStore::SaveBool("IsMusicEnabled", false);
+    EXPECT_TRUE(SaveStore::SaveBool("IsMusicEnabled", false));
     Boot();
     ASSERT_TRUE(RunUntilScene("Game"));
     Step(5, 1.f / 60);

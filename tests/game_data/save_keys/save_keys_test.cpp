@@ -86,7 +86,7 @@ TEST_F(ProgressTest, AMissingLevelTableGivesLevelOneAndIsLoggedOnce) {
 TEST_F(ProgressTest, GainingSeveralLevelsPaysEveryGainedRowInOneAddition) {
     WriteLevels();
     Mount();
-    SaveStore::SaveInt("SoftCurrency", 5);
+    EXPECT_TRUE(SaveStore::SaveInt("SoftCurrency", 5));
     Helpers::SaveExpPointsAndLevel(300);  // level 1 -> 3: rows 1 and 2
     EXPECT_EQ(Int(GameValues::ExpPoints, -1), 300);
     EXPECT_EQ(Int(GameValues::PlayerLevel, -1), 3);
@@ -127,7 +127,7 @@ TEST_F(ProgressTest, AMissingRewardRowIsLoggedNotReadPastTheEnd) {
 TEST_F(ProgressTest, CurrencySumsSaturateInsteadOfWrapping) {
     WriteLevels();
     Mount();
-    SaveStore::SaveInt("SoftCurrency", std::numeric_limits<int>::max() - 1);
+    EXPECT_TRUE(SaveStore::SaveInt("SoftCurrency", std::numeric_limits<int>::max() - 1));
     Helpers::SaveExpPointsAndLevel(100);
     EXPECT_EQ(Int(GameValues::SoftCurrency, 0), std::numeric_limits<int>::max());
 }
@@ -145,8 +145,8 @@ protected:
     }
     static void Claimed(int nextDay, std::int64_t at) {
         for (int d = 0; d < nextDay; ++d) Helpers::SetDailyRewardClaimed(d, true);
-        SaveStore::SaveInt("CurrentDailyRewardDayID", nextDay);
-        SaveStore::SaveLong("DailyRewardsClaimTime", at);
+        EXPECT_TRUE(SaveStore::SaveInt("CurrentDailyRewardDayID", nextDay));
+        EXPECT_TRUE(SaveStore::SaveLong("DailyRewardsClaimTime", at));
     }
 };
 

@@ -21,7 +21,7 @@ protected:
 TEST_F(TablesTest, AnEncipheredTableIsReadOnceAndMissingMembersKeepDefaults) {
     WriteTable("DailyRewards", nlohmann::json::parse(
                                    R"([{"DayID": 0, "RewardType": "Hero", "RewardTypeID": 4, "Reward": 2, "Extra": 1},
-                                       {"DayID": 1}])"));
+                                       {"DayID": 1, "Reward": null}])"));
     Mount();
     const auto& first = TablesContainer::DailyRewards();
     ASSERT_EQ(first.size(), 2u);
@@ -51,7 +51,8 @@ TEST_F(TablesTest, BadTablesAreLoggedOnceByNameAndReadAsEmpty) {
     EXPECT_EQ(log->CountOf(Failed("PlayerLevels", "could not be deciphered")), 1);
     EXPECT_EQ(log->CountOf(Failed("HeroPrices", "plain text, and saveStore.allowPlainTables is off")), 1);
     EXPECT_EQ(log->CountOf(Failed("DailyRewards", "no text asset with that address")), 1);
-    EXPECT_TRUE(log->ContainsSubstring("name = WeaponPrices | reason = [json.exception.type_error"));
+    // The record reader names the row and the member.
+    EXPECT_EQ(log->CountOf(Failed("WeaponPrices", "WeaponPrices: /0/Name: expected a string, got 5")), 1);
 }
 
 class PlainTablesTest : public TablesTest {

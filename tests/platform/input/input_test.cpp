@@ -34,7 +34,7 @@ TEST_F(InputTest, EdgesHoldForExactlyTheFrameTheyWereLatchedIn) {
 }
 
 TEST_F(InputTest, AxesComeFromTheProjectListAndAddUpWithTheOnScreenControls) {
-    engine().Settings().raw["axes"] = {"Horizontal", "Vertical"};
+    engine().Settings().axes = std::vector<std::string>{"Horizontal", "Vertical"};
     InputFeed::SetAxis("Horizontal", 0.75f);
     VirtualInput::SetAxis("Horizontal", 0.5f);
     VirtualInput::SetAxis("Vertical", -0.25f);

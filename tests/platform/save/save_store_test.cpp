@@ -53,20 +53,20 @@ private:
 TEST_F(SaveStoreTest, EveryTypeRoundTripsThroughTheFile) {
     const std::vector<std::int32_t> ints{1, -2, 2147483647};
     const std::vector<std::string> texts{"a", "", "ünïcode \"quoted\""};
-    SaveStore::Save("int", std::int32_t{-2147483647 - 1});
-    SaveStore::Save("long", std::int64_t{1700000000123});
-    SaveStore::Save("float", 0.1f);
-    SaveStore::Save("double", 0.1);
-    SaveStore::Save("nan", std::nanf(""));
-    SaveStore::Save("inf", -INFINITY);
-    SaveStore::Save("bool", true);
-    SaveStore::Save("string", "line\nbreak");
-    SaveStore::Save("vector2", Vector2(1.5f, -2.f));
-    SaveStore::Save("vector3", Vector3(1.f, 2.f, 3.25f));
-    SaveStore::Save("quaternion", Quaternion(0.5f, 0.1f, 0.2f, 0.3f));
-    SaveStore::Save("color", Color(0.1f, 0.2f, 0.3f, 0.4f));
-    SaveStore::Save("ints", ints);
-    SaveStore::Save("texts", texts);
+    EXPECT_TRUE(SaveStore::Save("int", std::int32_t{-2147483647 - 1}));
+    EXPECT_TRUE(SaveStore::Save("long", std::int64_t{1700000000123}));
+    EXPECT_TRUE(SaveStore::Save("float", 0.1f));
+    EXPECT_TRUE(SaveStore::Save("double", 0.1));
+    EXPECT_TRUE(SaveStore::Save("nan", std::nanf("")));
+    EXPECT_TRUE(SaveStore::Save("inf", -INFINITY));
+    EXPECT_TRUE(SaveStore::Save("bool", true));
+    EXPECT_TRUE(SaveStore::Save("string", "line\nbreak"));
+    EXPECT_TRUE(SaveStore::Save("vector2", Vector2(1.5f, -2.f)));
+    EXPECT_TRUE(SaveStore::Save("vector3", Vector3(1.f, 2.f, 3.25f)));
+    EXPECT_TRUE(SaveStore::Save("quaternion", Quaternion(0.5f, 0.1f, 0.2f, 0.3f)));
+    EXPECT_TRUE(SaveStore::Save("color", Color(0.1f, 0.2f, 0.3f, 0.4f)));
+    EXPECT_TRUE(SaveStore::Save("ints", ints));
+    EXPECT_TRUE(SaveStore::Save("texts", texts));
     SaveStore::ReloadFromDisk();
 
     EXPECT_EQ(SaveStore::Load("int", 0), -2147483647 - 1);
@@ -97,8 +97,8 @@ TEST_F(SaveStoreTest, KeysExistUntilDeletedAndMissingKeysReadTheDefaultSilently)
     EXPECT_EQ(SaveStore::Load("Missing", 7), 7);
     EXPECT_FALSE(SaveStore::KeyExists("Missing"));
     EXPECT_FALSE(SaveStore::FileExists(""));
-    SaveStore::Save("B", 1);
-    SaveStore::Save("A", 2);
+    EXPECT_TRUE(SaveStore::Save("B", 1));
+    EXPECT_TRUE(SaveStore::Save("A", 2));
     EXPECT_TRUE(SaveStore::KeyExists("A"));
     EXPECT_EQ(SaveStore::GetKeys(), (std::vector<std::string>{"A", "B"}));
     SaveStore::DeleteKey("A");
@@ -136,8 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveStoreTest, FilesPerPathLiveInFoldersAndAcceptTheirOwnListedNames) {
-    SaveStore::Save("guid-1", Vector3(1.f, 2.f, 3.f), "DynamicObjects/x-1_z3");
-    SaveStore::Save("guid-2", Vector3(4.f, 5.f, 6.f), "DynamicObjects/x0_z0");
+    EXPECT_TRUE(SaveStore::Save("guid-1", Vector3(1.f, 2.f, 3.f), "DynamicObjects/x-1_z3"));
+    EXPECT_TRUE(SaveStore::Save("guid-2", Vector3(4.f, 5.f, 6.f), "DynamicObjects/x0_z0"));
     EXPECT_TRUE(fs::is_regular_file(Root() / "DynamicObjects" / "x-1_z3.sav"));
     EXPECT_TRUE(SaveStore::DirectoryExists("DynamicObjects"));
     EXPECT_FALSE(SaveStore::DirectoryExists("Nothing"));
@@ -155,14 +155,16 @@ TEST_F(SaveStoreTest, FilesPerPathLiveInFoldersAndAcceptTheirOwnListedNames) {
 
 TEST_F(SaveStoreTest, KeysAreDataAndNeverBecomePaths) {
     const std::vector<std::string> keys{"../../escape", "a/b", "/abs", std::string("nul\0key", 7), "Море"};
-    for (const auto& key : keys) SaveStore::Save(key, 1);
+    for (const auto& key : keys) {
+        EXPECT_TRUE(SaveStore::Save(key, 1));
+    }
     EXPECT_EQ(FilesUnderRoot(), (std::vector<std::string>{"SaveFile.sav"}));
     SaveStore::ReloadFromDisk();
     for (const auto& key : keys) EXPECT_EQ(SaveStore::Load(key, 0), 1) << key;
 
     // JSON cannot carry broken UTF-8: refused up front, the file keeps its other keys.
-    SaveStore::Save("\xff\xfe", 1);
-    SaveStore::Save("ok", std::string("\xc3\x28"));
+    EXPECT_FALSE(SaveStore::Save("\xff\xfe", 1));
+    EXPECT_FALSE(SaveStore::Save("ok", std::string("\xc3\x28")));
     EXPECT_EQ(log->Lines(LogType::Error).size(), 2u);
     SaveStore::ReloadFromDisk();
     EXPECT_EQ(SaveStore::GetKeys().size(), keys.size());
@@ -171,7 +173,7 @@ TEST_F(SaveStoreTest, KeysAreDataAndNeverBecomePaths) {
 class SaveStorePathTest : public SaveStoreTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(SaveStorePathTest, RefusesPathsThatCouldLeaveTheSaveFolder) {
-    SaveStore::Save("k", 1, GetParam());
+    EXPECT_FALSE(SaveStore::Save("k", 1, GetParam()));
     EXPECT_EQ(SaveStore::Load("k", 5, GetParam()), 5);
     EXPECT_TRUE(FilesUnderRoot().empty());
     EXPECT_EQ(log->CountErrors(), 2);
@@ -185,10 +187,10 @@ INSTANTIATE_TEST_SUITE_P(Paths, SaveStorePathTest,
 // A crash between the complete temporary file and the rename must leave the old file readable; the orphan is
 // cleaned when the folder is next read.
 TEST_F(SaveStoreTest, AWriteInterruptedBeforeTheRenameKeepsTheOldFile) {
-    SaveStore::Save("Level", 1);
+    EXPECT_TRUE(SaveStore::Save("Level", 1));
     const std::string before = ReadBytes(MainPath());
     engine().Subsystem<SaveStoreSubsystem>().SetBeforeRenameHook([] { return false; });
-    SaveStore::Save("Level", 2);
+    EXPECT_FALSE(SaveStore::Save("Level", 2));
 
     EXPECT_EQ(ReadBytes(MainPath()), before);
     EXPECT_EQ(SaveStore::Load("Level", 0), 1);  // memory agrees with the disk
@@ -214,7 +216,7 @@ TEST_P(SaveStoreCorruptTest, IsMovedAsideLoggedAndReadAsEmpty) {
                 ::testing::HasSubstr("[SaveStore]: Corrupt save file moved aside and read as empty | "
                                      "file = SaveFile.sav, moved to = SaveFile.sav.corrupt-"));
 
-    SaveStore::Save("Level", 3);  // a fresh file; the damaged bytes stay beside it for support
+    EXPECT_TRUE(SaveStore::Save("Level", 3));  // a fresh file; the damaged bytes stay beside it for support
     const auto files = FilesUnderRoot();
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0], "SaveFile.sav");
@@ -231,8 +233,10 @@ TEST_F(SaveStoreTest, ABatchWritesEachFileOnceAtCommitAndReadsItsOwnWrites) {
     CountWrites();
     {
         auto batch = SaveStore::BeginBatch();
-        for (int i = 0; i < 10; ++i) SaveStore::Save("k" + std::to_string(i), i);
-        SaveStore::Save("x", 1, "Other");
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_TRUE(SaveStore::Save("k" + std::to_string(i), i));
+        }
+        EXPECT_TRUE(SaveStore::Save("x", 1, "Other"));
         SaveStore::DeleteKey("k0");
         EXPECT_EQ(SaveStore::Load("k3", -1), 3);
         EXPECT_FALSE(SaveStore::KeyExists("k0"));
@@ -246,12 +250,12 @@ TEST_F(SaveStoreTest, ABatchWritesEachFileOnceAtCommitAndReadsItsOwnWrites) {
 }
 
 TEST_F(SaveStoreTest, ABatchLeftByAnExceptionWritesNothing) {
-    SaveStore::Save("Coins", 1);
+    EXPECT_TRUE(SaveStore::Save("Coins", 1));
     CountWrites();
     try {
         auto batch = SaveStore::BeginBatch();
-        SaveStore::Save("Coins", 2);
-        SaveStore::Save("Level", 2);
+        EXPECT_TRUE(SaveStore::Save("Coins", 2));
+        EXPECT_TRUE(SaveStore::Save("Level", 2));
         throw std::runtime_error("boom");
     } catch (const std::runtime_error&) {
     }
@@ -262,7 +266,7 @@ TEST_F(SaveStoreTest, ABatchLeftByAnExceptionWritesNothing) {
 }
 
 TEST_F(SaveStoreTest, ReadsComeFromTheCacheUntilReloaded) {
-    SaveStore::Save("Level", 1);
+    EXPECT_TRUE(SaveStore::Save("Level", 1));
     WriteBytes(MainPath(), R"({"Level": {"type": "int", "value": 5}})");
     EXPECT_EQ(SaveStore::Load("Level", 0), 1);
     SaveStore::ReloadFromDisk();
@@ -346,6 +350,62 @@ TEST(TextCipherTest, Base64MatchesTheStandardVectors) {
     }
     std::string ignored;
     for (const char* bad : {"Zg=", "Z===", "Zg=a", "Zm9v\n", "Zm=v"}) EXPECT_FALSE(TextCipher::Base64Decode(bad, ignored)) << bad;
+}
+
+// Run reports and traces list save writes from this notice, so it must name only writes that reached the disk.
+class SaveNoticeTest : public SaveStoreTest {
+protected:
+    void SetUp() override {
+        SaveStoreTest::SetUp();
+        engine().Subsystem<SaveStoreSubsystem>().OnWrite.Add(
+            [this](const std::string& file, const std::string& key, const nlohmann::json& entry) {
+                notices.push_back(file + " " + key + " " + entry["value"].dump());
+            });
+    }
+    std::vector<std::string> notices;
+};
+
+TEST_F(SaveNoticeTest, ComesOnlyAfterTheWriteSucceeded) {
+    engine().Subsystem<SaveStoreSubsystem>().SetBeforeRenameHook([this] {
+        EXPECT_TRUE(notices.empty()) << "announced before the file was written";
+        return false;
+    });
+    EXPECT_FALSE(SaveStore::Save("Level", 2));
+    EXPECT_FALSE(SaveStore::Save("\xff", 1));
+    EXPECT_FALSE(SaveStore::Save("k", 1, "../up"));
+    EXPECT_TRUE(notices.empty());
+
+    engine().Subsystem<SaveStoreSubsystem>().SetBeforeRenameHook(nullptr);
+    EXPECT_TRUE(SaveStore::Save("Level", 3));
+    EXPECT_EQ(notices, (std::vector<std::string>{"SaveFile.sav Level 3"}));
+}
+
+TEST_F(SaveNoticeTest, OfABatchComesWhenTheBatchIsWrittenAndNeverForADiscardedOne) {
+    {
+        auto batch = SaveStore::BeginBatch();
+        EXPECT_TRUE(SaveStore::Save("Coins", 2));
+        EXPECT_TRUE(SaveStore::Save("x", 1, "Other"));
+        EXPECT_TRUE(notices.empty());
+        EXPECT_TRUE(batch.Commit());
+    }
+    EXPECT_EQ(notices, (std::vector<std::string>{"Other.sav x 1", "SaveFile.sav Coins 2"}));
+
+    notices.clear();
+    try {
+        auto batch = SaveStore::BeginBatch();
+        EXPECT_TRUE(SaveStore::Save("Coins", 5));
+        throw std::runtime_error("boom");
+    } catch (const std::runtime_error&) {
+    }
+    {
+        auto batch = SaveStore::BeginBatch();
+        EXPECT_TRUE(SaveStore::Save("gone", 1, "Other"));
+        SaveStore::DeleteFile("Other");  // the staged write never lands
+        engine().Subsystem<SaveStoreSubsystem>().SetBeforeRenameHook([] { return false; });
+        EXPECT_TRUE(SaveStore::Save("Coins", 6));
+        EXPECT_FALSE(batch.Commit());
+    }
+    EXPECT_TRUE(notices.empty());
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST_F(RectTransformTest, ScreenRectsFollowAnchorsPivotsAndScale) {
 }
 
 TEST_F(RectTransformTest, ChildrenAreLaidOutInTheirParentsRectAndTheScreenSizeIsASetting) {
-    engine().Settings().raw["screen"] = {1000, 500};
+    engine().Settings().screen = Vector2(1000, 500);
     SceneObject* canvas = MakeCanvas("Canvas", 0);
     const Rect whole = static_cast<RectTransform&>(canvas->transform()).ScreenRect();
     EXPECT_EQ(whole, (Rect{0, 0, 1000, 500}));

@@ -108,8 +108,8 @@ TEST_F(AnalyticsTest, ProfileEventNamesAreBuiltFromLevelStatusFlowAndAction) {
 }
 
 TEST_F(AnalyticsTest, AResourceEventWithoutFieldsForwardsNullAndThenReportsTheProfile) {
-    Platform::SaveStore::Save("SoftCurrency", 40);
-    Platform::SaveStore::Save("ExpPoints", 7);
+    EXPECT_TRUE(Platform::SaveStore::Save("SoftCurrency", 40));
+    EXPECT_TRUE(Platform::SaveStore::Save("ExpPoints", 7));
     Ready();
     Analytics::SendResourceEvent(Platform::ResourceFlowType::Source, "Soft", 12.5f, "Currency", "Level_3");
 
@@ -124,7 +124,7 @@ TEST_F(AnalyticsTest, AResourceEventWithoutFieldsForwardsNullAndThenReportsThePr
 }
 
 TEST_F(AnalyticsTest, AResourceEventWithFieldsCarriesTheSavedCurrencies) {
-    Platform::SaveStore::Save("HardCurrency", 3);
+    EXPECT_TRUE(Platform::SaveStore::Save("HardCurrency", 3));
     Ready();
     Analytics::SendResourceEvent(Platform::ResourceFlowType::Sink, "Hard", 1, "Hero", "Reze",
                                  Platform::AnalyticsFields{{"x", 1}});

@@ -84,7 +84,9 @@ struct StartCase {
 class StartRemindersTest : public NotificationsTest, public testing::WithParamInterface<StartCase> {};
 
 TEST_P(StartRemindersTest, PlayersBeforeMissionNineteenAlsoGetTheOneShotReminder) {
-    if (GetParam().lastOpenedLevel) SaveStore::Save("LastOpenedLevelID", *GetParam().lastOpenedLevel);
+    if (GetParam().lastOpenedLevel) {
+        EXPECT_TRUE(SaveStore::Save("LastOpenedLevelID", *GetParam().lastOpenedLevel));
+    }
     Platform::LocalNotification leftOver;
     leftOver.id = 0;
     leftOver.title = "left from before";
@@ -169,9 +171,11 @@ class DebugValuesTest : public ServicesTest, public testing::WithParamInterface<
 
 TEST_P(DebugValuesTest, CurrenciesAreReplacedMissionsMarkedAndLevelOnlyRaised) {
     const DebugCase& c = GetParam();
-    SaveStore::Save("SoftCurrency", 500);
-    if (c.savedLastOpened != -2) SaveStore::Save("LastOpenedLevelID", c.savedLastOpened);
-    SaveStore::Save("PlayerLevel", c.savedPlayerLevel);
+    EXPECT_TRUE(SaveStore::Save("SoftCurrency", 500));
+    if (c.savedLastOpened != -2) {
+        EXPECT_TRUE(SaveStore::Save("LastOpenedLevelID", c.savedLastOpened));
+    }
+    EXPECT_TRUE(SaveStore::Save("PlayerLevel", c.savedPlayerLevel));
     std::vector<std::pair<int, bool>> softUi;
     EventController::AddListener(
         EventMessage::SetSoftCurrencyUI,
@@ -203,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Values, DebugValuesTest,
                                          DebugCase{-1, -2, 1, 1, -2, 0, 1}));
 
 TEST_F(ServicesTest, WithTheSwitchOffTheDebugManagerTouchesNoSave) {
-    SaveStore::Save("SoftCurrency", 500);
+    EXPECT_TRUE(SaveStore::Save("SoftCurrency", 500));
     auto* debug = Platform::SceneObject::Create("Debug")->AddComponent<DebugManager>();
     EXPECT_FALSE(debug->DebugMode());
     EXPECT_EQ(SaveStore::Load<int>("SoftCurrency", 0), 500);

@@ -161,18 +161,23 @@ TEST_F(EventControllerTest, ObjectChainsAcceptDerivedRaisesOnly) {
     plain.SetName("Plain");
 
     EventController::AddListener(EventMessage::ShowNotifyText, a, &Probe::OnObject);
-    EventController::Invoke(EventMessage::ShowNotifyText, &sprite);                   // sprite is an object
-    EventController::Invoke(EventMessage::ShowNotifyText, std::string("text"));      // text is an object too
-    EXPECT_THAT(g_calls, testing::ElementsAre("A:Icon", "A:null"));
+    EventController::Invoke(EventMessage::ShowNotifyText, &sprite);  // sprite is an object
+    EXPECT_THAT(g_calls, testing::ElementsAre("A:Icon"));
+    // Text is no engine object: a mismatch, logged, never a null handed to the handler.
+    EventController::Invoke(EventMessage::ShowNotifyText, std::string("text"));
+    EXPECT_THAT(g_calls, testing::ElementsAre("A:Icon"));
+    EXPECT_THAT(log->Lines(Platform::LogType::Error),
+                testing::ElementsAre("Invoke! Signatures do not match: new - string <> old - object.handler(Object)",
+                                     testing::HasSubstr("[EventController]: The handler chain of ShowNotifyText")));
 
     EventController::AddListener(EventMessage::SetEquipmentSprite, a, &Probe::OnSprite);
     EventController::Invoke(EventMessage::SetEquipmentSprite, &plain);  // an object is not a sprite
-    EXPECT_EQ(log->CountErrors(), 2);
+    EXPECT_EQ(log->CountErrors(), 4);
 
     EventController::AddListener(EventMessage::TalkingHeadShow, a, &Probe::OnText);
     EventController::Invoke(EventMessage::TalkingHeadShow, &plain);  // an object is not text
-    EXPECT_EQ(log->CountErrors(), 4);
-    EXPECT_EQ(g_calls.size(), 2u);
+    EXPECT_EQ(log->CountErrors(), 6);
+    EXPECT_EQ(g_calls.size(), 1u);
 }
 
 TEST_F(EventControllerTest, LiteralsAndTypedRaisesReachTheirChains) {

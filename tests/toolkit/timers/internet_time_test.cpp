@@ -38,7 +38,7 @@ protected:
         WallClock::SetForTests(std::make_shared<FixedClock>());
     }
     void Query(std::uint16_t port) {
-        engine().Settings().raw["services"]["timeServer"] = {{"enabled", true}, {"host", "127.0.0.1"}, {"port", port}};
+        engine().Settings().timeServer = {true, "127.0.0.1", port};
         InternetTime::InitializeTime(std::chrono::milliseconds(300));
         auto& client = engine().Subsystem<Platform::DaytimeClient>();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -13,6 +13,7 @@ std::filesystem::path BundledContent() {
     return std::filesystem::path(source != nullptr ? source : ".") / "content";
 }
 
+// The bundled content names game types of every layer, so it mounts only in a program that links them all.
 class BundledContentTest : public EngineTest {
 protected:
     void Configure(EngineConfig& config) override {
