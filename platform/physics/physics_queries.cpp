@@ -19,7 +19,6 @@ float Clean(T value) {
     return std::isfinite(value) ? value : 0.f;
 }
 
-bool IsFinite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
 
