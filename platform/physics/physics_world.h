@@ -64,6 +64,7 @@ struct BodyNative {
 
 class PhysicsWorld final : public EngineSubsystem {
 public:
+    static constexpr SubsystemSlot kSlot = SubsystemSlot::Physics;
     PhysicsWorld();
     ~PhysicsWorld() override;
 
