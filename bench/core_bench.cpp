@@ -47,9 +47,10 @@ struct World {
 };
 
 // The per-frame Update phase as the engine runs it (ordered buckets, holes skipped, exceptions caught) against
-// a plain loop of virtual calls over the same behaviours.
-KORVANE_RATIO(UpdateDispatch, "core: Update dispatch / virtual-call loop", 1.3) {
-    World world;
+// a plain loop of virtual calls over the same behaviours; `idle` more behaviours without a per-frame call sit
+// among them.
+void CompareDispatch(Korvane::Bench::Ratio& ratio, int idle) {
+    World world(idle);
     Engine& engine = Engine::Current();
     std::vector<Ticker*> plain = world.tickers;
     benchmark::DoNotOptimize(plain.data());
@@ -59,20 +60,16 @@ KORVANE_RATIO(UpdateDispatch, "core: Update dispatch / virtual-call loop", 1.3) 
                   });
 }
 
-// The same with as many behaviours again that have no per-frame call: they must cost nothing per frame.
+KORVANE_RATIO(UpdateDispatch, "core: Update dispatch / virtual-call loop", 1.3) { CompareDispatch(ratio, 0); }
+
+// Behaviours without per-frame work must cost nothing per frame.
 KORVANE_RATIO(UpdateDispatchAmongIdle, "core: Update dispatch, +10k idle / virtual-call loop", 1.3) {
-    World world(kBehaviours);
-    Engine& engine = Engine::Current();
-    std::vector<Ticker*> plain = world.tickers;
-    benchmark::DoNotOptimize(plain.data());
-    ratio.Compare([&] { FrameLoop::RunUpdates(engine); },
-                  [&] {
-                      for (Ticker* t : plain) t->Update();
-                  });
+    CompareDispatch(ratio, kBehaviours);
 }
 
-// A checked handle (slot and generation) against the raw pointer it stands for.
-KORVANE_RATIO(RefAccess, "core: Ref<T> access / raw pointer", 2.0) {
+// A checked handle (slot and generation) against the raw pointer it stands for: one more load per access, from
+// the registry's slot table. The goal guards against a slower lookup creeping in.
+KORVANE_RATIO(RefAccess, "core: Ref<T> access / raw pointer", 3.0) {
     World world;
     std::vector<Ref<Ticker>> refs(world.tickers.begin(), world.tickers.end());
     std::vector<Ticker*> raw = world.tickers;

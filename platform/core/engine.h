@@ -172,16 +172,9 @@ public:
     void QueueQuit();
     bool HasQuit() const { return _quitDone; }
 
-    // ---- object lifecycle (platform/core/engine.cpp) ----
-    SceneObject& NewSceneObject(std::unique_ptr<Transform> transform, std::string name, Transform* parent);
-    Component& AttachComponent(SceneObject& owner, std::unique_ptr<Component> component);
-    void RequestDestroy(Object& object, float delaySeconds);
-    void DestroyNow(Object& object);
+    // ---- object lifecycle (platform/core/engine.cpp); the steps behind SceneObject, Object and Behaviour
+    // calls are private to those ----
     void DontDestroyOnLoad(SceneObject& object);
-    void SetActive(SceneObject& object, bool active);
-    // Recomputes active-in-hierarchy below an object after a change of its own flag or of its parent.
-    void RefreshActivation(SceneObject& object);
-    void SetBehaviourEnabled(Behaviour& behaviour, bool enabled);
     // Objects created between these two calls get their creation steps together, sorted by execution order.
     void BeginBuild(Scene* target);
     void EndBuild();
@@ -219,6 +212,20 @@ public:
 
 private:
     friend class FrameLoop;
+    // They forward their own lifecycle calls here (Create, AddComponent, SetActive, Destroy, SetEnabled ...).
+    friend class Object;
+    friend class SceneObject;
+    friend class Transform;
+    friend class Behaviour;
+
+    SceneObject& NewSceneObject(std::unique_ptr<Transform> transform, std::string name, Transform* parent);
+    Component& AttachComponent(SceneObject& owner, std::unique_ptr<Component> component);
+    void RequestDestroy(Object& object, float delaySeconds);
+    void DestroyNow(Object& object);
+    void SetActive(SceneObject& object, bool active);
+    // Recomputes active-in-hierarchy below an object after a change of its own flag or of its parent.
+    void RefreshActivation(SceneObject& object);
+    void SetBehaviourEnabled(Behaviour& behaviour, bool enabled);
 
     explicit Engine(EngineConfig config);
     void TearDown();
