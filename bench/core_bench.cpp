@@ -2,6 +2,7 @@
 // Ref<T> access against a raw pointer, each pair timed in alternation so the ratios compare like with like.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "bench/ratio.h"
@@ -52,6 +53,9 @@ struct World {
 void CompareDispatch(Korvane::Bench::Ratio& ratio, int idle) {
     World world(idle);
     Engine& engine = Engine::Current();
+    if (FrameLoop::UpdateCount(engine) != static_cast<std::size_t>(kBehaviours))
+        std::fprintf(stderr, "core: %zu behaviours listed for Update, expected %d\n", FrameLoop::UpdateCount(engine),
+                     kBehaviours);
     std::vector<Ticker*> plain = world.tickers;
     benchmark::DoNotOptimize(plain.data());
     ratio.Compare([&] { FrameLoop::RunUpdates(engine); },

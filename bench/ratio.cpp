@@ -224,17 +224,17 @@ int RunMain(int argc, char** argv) {
         rows.push_back(RatioRunner::Run(entry, pairs, seconds, clock));
     }
     if (!rows.empty()) {
-        std::printf("\n%-48s %7s %15s %6s %12s %12s  %s\n", "ratio (ours / baseline)", "median", "min - max",
+        std::printf("\n%-56s %7s %15s %6s %12s %12s  %s\n", "ratio (ours / baseline)", "median", "min - max",
                     "goal", "ours", "baseline", "verdict");
         for (const Row& row : rows) {
             if (row.pairs == 0) {
-                std::printf("%-48s %7s %15s %6.2f %12s %12s  %s\n", row.name.c_str(), "-", "-", row.goal, "-", "-",
+                std::printf("%-56s %7s %15s %6.2f %12s %12s  %s\n", row.name.c_str(), "-", "-", row.goal, "-", "-",
                             "not run");
                 continue;
             }
             char spread[32];
             std::snprintf(spread, sizeof spread, "%.2f - %.2f", row.low, row.high);
-            std::printf("%-48s %6.2fx %15s %5.2fx %12s %12s  %s\n", row.name.c_str(), row.median, spread, row.goal,
+            std::printf("%-56s %6.2fx %15s %5.2fx %12s %12s  %s\n", row.name.c_str(), row.median, spread, row.goal,
                         row.ours.c_str(), row.baseline.c_str(), row.met ? "ok" : "OVER GOAL");
         }
         std::printf("(%d pairs per ratio, ~%.0f ms per side per repetition)\n", pairs, seconds * 1e3);
