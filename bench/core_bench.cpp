@@ -1,11 +1,14 @@
 // Update dispatch through the frame loop against a plain loop of virtual calls over the same behaviours, and
-// Ref<T> access against a raw pointer. Run both in one process so the ratios compare like with like.
+// Ref<T> access against a raw pointer, each pair timed in alternation so the ratios compare like with like.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <vector>
 
+#include "bench/ratio.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
+#include "platform/time/frame_loop.h"
 
 using namespace Korvane::Platform;
 
@@ -20,14 +23,23 @@ public:
     void Update() override { benchmark::DoNotOptimize(++ticks); }
 };
 
+// Work of its own at Start only: per-frame calls pass it by.
+class Idle : public Behaviour {
+public:
+    void Start() override { benchmark::DoNotOptimize(this); }
+};
+
 struct World {
     std::vector<Ticker*> tickers;
-    World() {
+    explicit World(int idle = 0) {
         EngineConfig config;
         config.consoleLog = false;
         Engine::Create(std::move(config));
-        for (int i = 0; i < kBehaviours; ++i)
+        for (int i = 0; i < kBehaviours; ++i) {
             tickers.push_back(SceneObject::Create("T")->AddComponent<Ticker>());
+            // Interleaved, so the idle ones sit among the tickers in memory as they would in a scene.
+            if (i < idle) SceneObject::Create("I")->AddComponent<Idle>();
+        }
         Engine::Current().RunFrame(1.f / 60);  // everyone has started
         Time_SetFixedStepOff();
     }
@@ -35,52 +47,51 @@ struct World {
     static void Time_SetFixedStepOff() { Engine::Current().TimeData().fixedDeltaTime = 0; }
 };
 
-// The per-frame Update phase as the engine runs it: ordered buckets, holes skipped, exceptions caught.
-void BM_EngineUpdateDispatch(benchmark::State& state) {
-    World world;
+// The per-frame Update phase as the engine runs it (ordered buckets, holes skipped, exceptions caught) against
+// a plain loop of virtual calls over the same behaviours; `idle` more behaviours without a per-frame call sit
+// among them.
+void CompareDispatch(Korvane::Bench::Ratio& ratio, int idle) {
+    World world(idle);
     Engine& engine = Engine::Current();
-    for (auto _ : state) engine.RunUpdates();
-    state.SetItemsProcessed(state.iterations() * kBehaviours);
-}
-BENCHMARK(BM_EngineUpdateDispatch);
-
-void BM_PlainVirtualLoop(benchmark::State& state) {
-    World world;
+    if (FrameLoop::UpdateCount(engine) != static_cast<std::size_t>(kBehaviours))
+        std::fprintf(stderr, "core: %zu behaviours listed for Update, expected %d\n", FrameLoop::UpdateCount(engine),
+                     kBehaviours);
     std::vector<Ticker*> plain = world.tickers;
     benchmark::DoNotOptimize(plain.data());
-    for (auto _ : state) {
-        for (Ticker* t : plain) t->Update();
-    }
-    state.SetItemsProcessed(state.iterations() * kBehaviours);
+    ratio.Compare([&] { FrameLoop::RunUpdates(engine); },
+                  [&] {
+                      for (Ticker* t : plain) t->Update();
+                  });
 }
-BENCHMARK(BM_PlainVirtualLoop);
 
-void BM_RefAccess(benchmark::State& state) {
+KORVANE_RATIO(UpdateDispatch, "core: Update dispatch / virtual-call loop", 1.3) { CompareDispatch(ratio, 0); }
+
+// Behaviours without per-frame work must cost nothing per frame.
+KORVANE_RATIO(UpdateDispatchAmongIdle, "core: Update dispatch, +10k idle / virtual-call loop", 1.3) {
+    CompareDispatch(ratio, kBehaviours);
+}
+
+// A checked handle (slot and generation) against the raw pointer it stands for: one more load per access, from
+// the registry's slot table. The goal guards against a slower lookup creeping in.
+KORVANE_RATIO(RefAccess, "core: Ref<T> access / raw pointer", 3.0) {
     World world;
     std::vector<Ref<Ticker>> refs(world.tickers.begin(), world.tickers.end());
-    for (auto _ : state) {
-        std::uint64_t sum = 0;
-        for (const Ref<Ticker>& r : refs)
-            if (Ticker* t = r.Get()) sum += t->ticks;
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * kBehaviours);
-}
-BENCHMARK(BM_RefAccess);
-
-void BM_RawPointerAccess(benchmark::State& state) {
-    World world;
     std::vector<Ticker*> raw = world.tickers;
-    for (auto _ : state) {
-        std::uint64_t sum = 0;
-        for (Ticker* t : raw)
-            if (t != nullptr) sum += t->ticks;
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * kBehaviours);
+    ratio.Compare(
+        [&] {
+            std::uint64_t sum = 0;
+            for (const Ref<Ticker>& r : refs)
+                if (Ticker* t = r.Get()) sum += t->ticks;
+            benchmark::DoNotOptimize(sum);
+        },
+        [&] {
+            std::uint64_t sum = 0;
+            for (Ticker* t : raw)
+                if (t != nullptr) sum += t->ticks;
+            benchmark::DoNotOptimize(sum);
+        });
 }
-BENCHMARK(BM_RawPointerAccess);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+KORVANE_BENCH_MAIN()

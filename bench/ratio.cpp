@@ -127,9 +127,10 @@ struct Row {
 };
 
 struct RatioRunner {
-    static Row Run(const Entry& entry, int pairs, double seconds) {
+    static Row Run(const Entry& entry, int pairs, double seconds, Ratio::Clock clock) {
         Result result;
         Ratio ratio;
+        ratio.clock_ = clock;
         ratio.result_ = &result;
         ratio.pairs_ = pairs;
         ratio.repetitionSeconds_ = seconds;
@@ -163,6 +164,7 @@ int RunMain(int argc, char** argv) {
     double seconds = 0.05;
     bool ratiosOnly = false;
     bool noRatios = false;
+    Ratio::Clock clock = Ratio::Clock::ThreadCpu;
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -182,6 +184,12 @@ int RunMain(int argc, char** argv) {
                 std::fprintf(stderr, "--ratio_seconds=%s: expected a positive number of seconds\n", value.c_str());
                 return 2;
             }
+        } else if (i > 0 && TakeFlag(arg, "--ratio_clock", &value)) {
+            if (value != "wall" && value != "cpu") {
+                std::fprintf(stderr, "--ratio_clock=%s: expected wall or cpu\n", value.c_str());
+                return 2;
+            }
+            clock = value == "wall" ? Ratio::Clock::Wall : Ratio::Clock::ThreadCpu;
         } else if (i > 0 && TakeFlag(arg, "--ratios_only", nullptr)) {
             ratiosOnly = true;
         } else if (i > 0 && TakeFlag(arg, "--no_ratios", nullptr)) {
@@ -213,20 +221,20 @@ int RunMain(int argc, char** argv) {
     std::vector<Row> rows;
     for (const Entry& entry : Registry()) {
         if (!filter.empty() && std::string_view(entry.name).find(filter) == std::string_view::npos) continue;
-        rows.push_back(RatioRunner::Run(entry, pairs, seconds));
+        rows.push_back(RatioRunner::Run(entry, pairs, seconds, clock));
     }
     if (!rows.empty()) {
-        std::printf("\n%-48s %7s %15s %6s %12s %12s  %s\n", "ratio (ours / baseline)", "median", "min - max",
+        std::printf("\n%-56s %7s %15s %6s %12s %12s  %s\n", "ratio (ours / baseline)", "median", "min - max",
                     "goal", "ours", "baseline", "verdict");
         for (const Row& row : rows) {
             if (row.pairs == 0) {
-                std::printf("%-48s %7s %15s %6.2f %12s %12s  %s\n", row.name.c_str(), "-", "-", row.goal, "-", "-",
+                std::printf("%-56s %7s %15s %6.2f %12s %12s  %s\n", row.name.c_str(), "-", "-", row.goal, "-", "-",
                             "not run");
                 continue;
             }
             char spread[32];
             std::snprintf(spread, sizeof spread, "%.2f - %.2f", row.low, row.high);
-            std::printf("%-48s %6.2fx %15s %5.2fx %12s %12s  %s\n", row.name.c_str(), row.median, spread, row.goal,
+            std::printf("%-56s %6.2fx %15s %5.2fx %12s %12s  %s\n", row.name.c_str(), row.median, spread, row.goal,
                         row.ours.c_str(), row.baseline.c_str(), row.met ? "ok" : "OVER GOAL");
         }
         std::printf("(%d pairs per ratio, ~%.0f ms per side per repetition)\n", pairs, seconds * 1e3);

@@ -73,7 +73,8 @@ struct RatioRegistration {
 
 // Runs the registered ratios (after the Google Benchmark functions of the file, if any) and prints their table.
 // Flags, besides Google Benchmark's own: --ratio_filter=<substring>, --ratio_pairs=<n> (at least 7, default 15),
-// --ratio_seconds=<s> (time of one repetition of one side, default 0.05), --ratios_only, --no_ratios.
+// --ratio_seconds=<s> (time of one repetition of one side, default 0.05), --ratio_clock=wall|cpu (the clock of
+// ratios that do not choose one, default cpu), --ratios_only, --no_ratios.
 int RunMain(int argc, char** argv);
 
 }  // namespace Korvane::Bench

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/ratio.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
 #include "toolkit/events/event_controller.h"
@@ -32,39 +33,29 @@ struct EngineScope {
     ~EngineScope() { Platform::Engine::Shutdown(); }
 };
 
-void BM_BusRaiseTenHandlers(benchmark::State& state) {
-    EngineScope engine;
-    std::vector<std::unique_ptr<Counter>> counters;
-    for (int i = 0; i < 10; ++i) {
-        counters.push_back(std::make_unique<Counter>());
-        EventController::AddListener(EventMessage::AddSoftCurrency, counters.back().get(), &Counter::OnValue);
-    }
-    int value = 1;
-    for (auto _ : state) {
-        EventController::Invoke(EventMessage::AddSoftCurrency, value);
-        benchmark::ClobberMemory();
-    }
-    benchmark::DoNotOptimize(counters.front()->sum);
-}
-BENCHMARK(BM_BusRaiseTenHandlers);
-
-void BM_PlainLoopTenFunctions(benchmark::State& state) {
+// Goal: a raise of 10 handlers costs at most 1.5x a loop over 10 std::function.
+KORVANE_RATIO(BusRaiseTenHandlers, "toolkit: bus raise to 10 handlers / 10 std::function", 1.5) {
     EngineScope engine;
     std::vector<std::unique_ptr<Counter>> counters;
     std::vector<std::function<void(int)>> functions;
     for (int i = 0; i < 10; ++i) {
         counters.push_back(std::make_unique<Counter>());
+        EventController::AddListener(EventMessage::AddSoftCurrency, counters.back().get(), &Counter::OnValue);
         Counter* c = counters.back().get();
         functions.emplace_back([c](int v) { c->OnValue(v); });
     }
     int value = 1;
-    for (auto _ : state) {
-        for (const auto& f : functions) f(value);
-        benchmark::ClobberMemory();
-    }
+    ratio.Compare(
+        [&] {
+            EventController::Invoke(EventMessage::AddSoftCurrency, value);
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            for (const auto& f : functions) f(value);
+            benchmark::ClobberMemory();
+        });
     benchmark::DoNotOptimize(counters.front()->sum);
 }
-BENCHMARK(BM_PlainLoopTenFunctions);
 
 void BM_FindWithTagAmongTenThousand(benchmark::State& state) {
     EngineScope engine;
@@ -104,4 +95,4 @@ BENCHMARK(BM_FindWithTagByNameAmongTenThousand);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+KORVANE_BENCH_MAIN()

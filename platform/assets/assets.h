@@ -125,6 +125,7 @@ private:
 // Engine state of the loader: pending operations in request order, and the share counts.
 class AssetLoader final : public EngineSubsystem {
 public:
+    static constexpr SubsystemSlot kSlot = SubsystemSlot::Assets;
     void OnPhase(FramePhase phase) override;
     void Complete(AssetOperation& op);
     void Queue(std::function<void()> callback) { _dueCallbacks.push_back(std::move(callback)); }

@@ -402,7 +402,7 @@ ContentDatabase::~ContentDatabase() = default;
 
 void ContentDatabase::OnShutdown() {
     // The holder leaves its hidden scene while that scene still exists.
-    if (SceneObject* holder = _holder.Get()) Engine::Current().DestroyNow(*holder);
+    Object::DestroyImmediate(_holder.Get());
 }
 
 void ContentDatabase::Report(bool error, const std::string& line) {

@@ -39,24 +39,27 @@ std::filesystem::path MakeTemporarySaveDir() {
 // ---------------------------------------------------------------------------------------------------------
 // Behaviour list
 
+int& BehaviourList::IndexOf(Behaviour& behaviour) const { return behaviour._listIndex[_slot]; }
+
 void BehaviourList::Add(Behaviour& behaviour) {
-    if (behaviour._listIndex >= 0) return;
+    int& index = IndexOf(behaviour);
+    if (index >= 0) return;
     auto& bucket = _buckets[behaviour._executionOrder];
-    behaviour._listIndex = static_cast<int>(bucket.size());
+    index = static_cast<int>(bucket.size());
     bucket.push_back(&behaviour);
     ++_count;
 }
 
 void BehaviourList::Remove(Behaviour& behaviour) {
-    if (behaviour._listIndex < 0) return;
+    int& index = IndexOf(behaviour);
+    if (index < 0) return;
     auto it = _buckets.find(behaviour._executionOrder);
-    if (it != _buckets.end() && behaviour._listIndex < static_cast<int>(it->second.size()) &&
-        it->second[behaviour._listIndex] == &behaviour) {
-        it->second[behaviour._listIndex] = nullptr;
+    if (it != _buckets.end() && index < static_cast<int>(it->second.size()) && it->second[index] == &behaviour) {
+        it->second[index] = nullptr;
         ++_holes;
         --_count;
     }
-    behaviour._listIndex = -1;
+    index = -1;
     if (_iterating == 0) Compact();
 }
 
@@ -65,7 +68,7 @@ void BehaviourList::Compact() {
         std::size_t write = 0;
         for (std::size_t read = 0; read < bucket.size(); ++read) {
             if (Behaviour* b = bucket[read]) {
-                b->_listIndex = static_cast<int>(write);
+                IndexOf(*b) = static_cast<int>(write);
                 bucket[write++] = b;
             }
         }
@@ -77,9 +80,11 @@ void BehaviourList::Compact() {
 // ---------------------------------------------------------------------------------------------------------
 // Engine creation
 
+std::unique_ptr<Engine> Engine::s_current;
+
 Engine& Engine::Create(EngineConfig config) {
     if (s_current != nullptr) Shutdown();
-    s_current = new Engine(std::move(config));  // owned by the static pointer until Shutdown
+    s_current.reset(new Engine(std::move(config)));
     return *s_current;
 }
 
@@ -115,14 +120,18 @@ Engine::Engine(EngineConfig config) : _config(std::move(config)) {
 
 void Engine::Shutdown() {
     if (s_current == nullptr) return;
-    Engine* engine = s_current;
-    engine->ShutDownSubsystems();
-    delete engine;
-    s_current = nullptr;
+    // Objects' last callbacks run while the engine is still current: they may reach it through Current().
+    s_current->ShutDownSubsystems();
+    s_current->TearDown();
+    s_current.reset();
     for (auto& hook : ResetHooks()) Guard("Engine.ResetHook", hook);
 }
 
-Engine::~Engine() {
+Engine::~Engine() { TearDown(); }
+
+void Engine::TearDown() {
+    if (_tornDown) return;
+    _tornDown = true;
     _shuttingDown = true;
     // Routine frames hold handles and may hold objects' data: they go before any object does.
     _routines->StopAll();
@@ -132,6 +141,7 @@ Engine::~Engine() {
     _graveyard.clear();
     // Subsystems go in reverse creation order, then everything the registry still owns (data assets).
     _subsystems.clear();
+    _phaseOrder.clear();
     while (!_subsystemOrder.empty()) _subsystemOrder.pop_back();
     for (Object* object : _registry.AllLive()) {
         auto owned = _registry.Release(*object);
@@ -147,7 +157,8 @@ Engine::~Engine() {
 }
 
 Engine& Engine::Current() {
-    if (s_current == nullptr) Create();
+    if (s_current == nullptr)
+        throw InvalidOperationError("[Engine]: no engine is running; create one with Engine::Create first");
     return *s_current;
 }
 
@@ -163,10 +174,32 @@ void Engine::RunBeforeFirstSceneHooks() {
     for (auto& hook : BeforeFirstSceneHooks()) Guard("Engine.BeforeFirstScene", hook);
 }
 
+void Engine::AddSubsystem(std::type_index type, std::unique_ptr<EngineSubsystem> subsystem, int slot) {
+    if (slot != kNoSlot) {
+        for (const PhaseEntry& entry : _phaseOrder) {
+            if (entry.slot != slot) continue;
+            throw InvalidOperationError(std::string("[Engine]: two subsystems claim one place in the phase order | ") +
+                                        type.name() + " | SubsystemSlot " + std::to_string(slot));
+        }
+    }
+    EngineSubsystem* raw = subsystem.get();
+    _subsystems.emplace(type, raw);
+    _subsystemOrder.push_back(std::move(subsystem));
+    // Stable: those without a place keep their creation order after every placed one.
+    const auto at = std::upper_bound(_phaseOrder.begin(), _phaseOrder.end(), slot,
+                                     [](int value, const PhaseEntry& entry) { return value < entry.slot; });
+    _phaseOrder.insert(at, PhaseEntry{slot, raw});
+}
+
 void Engine::NotifyPhase(FramePhase phase) {
-    for (std::size_t i = 0; i < _subsystemOrder.size(); ++i) {
-        EngineSubsystem* subsystem = _subsystemOrder[i].get();
+    // By index: a hook may create a subsystem, which is inserted at its place; the walk then goes on after
+    // the one that ran, so none runs twice (one placed before it waits for the next phase).
+    for (std::size_t i = 0; i < _phaseOrder.size(); ++i) {
+        EngineSubsystem* subsystem = _phaseOrder[i].subsystem;
+        const std::size_t before = _phaseOrder.size();
         Guard("EngineSubsystem.OnPhase", [&] { subsystem->OnPhase(phase); });
+        if (_phaseOrder.size() != before)
+            while (_phaseOrder[i].subsystem != subsystem) ++i;
     }
 }
 
@@ -228,7 +261,7 @@ void Engine::EnableBehaviour(Behaviour& b) {
     b._enableCalled = true;
     b._enableSequence = ++_enableSequence;
     // Only started behaviours get per-frame calls, so the per-frame lists hold nothing else.
-    if (b._started) _active.Add(b);
+    if (b._started) AddToFrameLists(b);
     if (!b._started && !b._startQueued) {
         b._startQueued = true;
         _pendingStart.emplace_back(&b);
@@ -239,8 +272,33 @@ void Engine::EnableBehaviour(Behaviour& b) {
 void Engine::DisableBehaviour(Behaviour& b) {
     if (!b._enableCalled) return;
     b._enableCalled = false;
-    _active.Remove(b);
+    RemoveFromFrameLists(b);
     Guard("Behaviour.OnDisable", [&] { b.OnDisable(); });
+}
+
+void Engine::AddToFrameLists(Behaviour& b) {
+    _active.Add(b);
+    if (HasCall(b._perFrame, PerFrameCall::FixedUpdate)) _fixedUpdates.Add(b);
+    if (HasCall(b._perFrame, PerFrameCall::Update)) _updates.Add(b);
+    if (HasCall(b._perFrame, PerFrameCall::LateUpdate)) _lateUpdates.Add(b);
+}
+
+void Engine::RemoveFromFrameLists(Behaviour& b) {
+    _active.Remove(b);
+    _fixedUpdates.Remove(b);
+    _updates.Remove(b);
+    _lateUpdates.Remove(b);
+}
+
+void Engine::RetireBehaviour(Behaviour& b) {
+    DisableBehaviour(b);
+    _routines->StopAllOf(b.GetInstanceID());
+}
+
+void Engine::CallOnDestroy(Behaviour& b) {
+    if (!b._awoken) return;
+    b._awoken = false;  // once only, even if destroyed again from inside
+    Guard("Behaviour.OnDestroy", [&] { b.OnDestroy(); });
 }
 
 void Engine::SetBehaviourEnabled(Behaviour& b, bool enabled) {
@@ -272,7 +330,7 @@ void Engine::CallStartPass() {
             b->_startQueued = false;
             if (b->_started || !b->_enableCalled || b->IsDestroyRequested()) continue;
             b->_started = true;
-            _active.Add(*b);
+            AddToFrameLists(*b);
             Guard("Behaviour.Start", [&] { b->Start(); });
         }
     }
@@ -312,12 +370,8 @@ void Engine::RefreshActivation(SceneObject& object) {
     RefreshActiveInHierarchy(object, parentActive, activated, deactivated);
     for (SceneObject* o : deactivated) {
         const std::vector<Component*> components = o->_components;
-        for (Component* c : components) {
-            if (!Ref<Component>{c} || !c->IsBehaviour()) continue;
-            auto* b = static_cast<Behaviour*>(c);
-            DisableBehaviour(*b);
-            _routines->StopAllOf(b->GetInstanceID());
-        }
+        for (Component* c : components)
+            if (Ref<Component>{c} && c->IsBehaviour()) RetireBehaviour(static_cast<Behaviour&>(*c));
     }
     for (SceneObject* o : activated) {
         Ref<SceneObject> alive{o};
@@ -384,9 +438,8 @@ void Engine::RequestDestroy(Object& object, float delaySeconds) {
         return;
     }
     if (object._destroyRequested) return;
-    if (auto* transform = dynamic_cast<Transform*>(&object)) {
+    if (object.Kind() == ObjectKind::Transform) {
         Debug::LogError("[Engine]: Destroying the transform component is not permitted. Destroy the object instead.");
-        (void)transform;
         return;
     }
     object._destroyRequested = true;
@@ -410,7 +463,7 @@ void Engine::ProcessDelayedDestroys() {
 
 void Engine::DestroyNow(Object& object) {
     if (!object.IsAlive()) return;
-    if (dynamic_cast<Transform*>(&object) != nullptr) {
+    if (object.Kind() == ObjectKind::Transform) {
         Debug::LogError("[Engine]: Destroying the transform component is not permitted. Destroy the object instead.");
         return;
     }
@@ -432,55 +485,43 @@ void Engine::ProcessDestroyQueue() {
 }
 
 void Engine::RunDestroyCallbacks(Object& object) {
-    if (auto* so = dynamic_cast<SceneObject*>(&object)) {
-        std::vector<SceneObject*> subtree;
-        so->ForEachInSubtree([&](SceneObject& o) { subtree.push_back(&o); });
-        std::vector<Ref<SceneObject>> refs(subtree.begin(), subtree.end());
-        for (auto& ref : refs) {
-            if (SceneObject* o = ref.Get()) {
-                o->_destroyRequested = true;
-                for (Component* c : std::vector<Component*>(o->_components)) {
-                    c->_destroyRequested = true;
-                    if (c->IsBehaviour() && Ref<Component>{c}) {
-                        auto* b = static_cast<Behaviour*>(c);
-                        DisableBehaviour(*b);
-                        _routines->StopAllOf(b->GetInstanceID());
+    switch (object.Kind()) {
+        case ObjectKind::SceneObject: {
+            std::vector<SceneObject*> subtree;
+            static_cast<SceneObject&>(object).ForEachInSubtree([&](SceneObject& o) { subtree.push_back(&o); });
+            std::vector<Ref<SceneObject>> refs(subtree.begin(), subtree.end());
+            // Every behaviour of the subtree leaves the frame before any OnDestroy runs.
+            for (auto& ref : refs) {
+                if (SceneObject* o = ref.Get()) {
+                    o->_destroyRequested = true;
+                    for (Component* c : std::vector<Component*>(o->_components)) {
+                        c->_destroyRequested = true;
+                        if (c->IsBehaviour() && Ref<Component>{c}) RetireBehaviour(static_cast<Behaviour&>(*c));
                     }
                 }
             }
+            for (auto& ref : refs)
+                if (SceneObject* o = ref.Get())
+                    for (Component* c : std::vector<Component*>(o->_components))
+                        if (c->IsBehaviour() && Ref<Component>{c}) CallOnDestroy(static_cast<Behaviour&>(*c));
+            return;
         }
-        for (auto& ref : refs) {
-            if (SceneObject* o = ref.Get()) {
-                for (Component* c : std::vector<Component*>(o->_components)) {
-                    if (!Ref<Component>{c}) continue;
-                    if (c->IsBehaviour()) {
-                        auto* b = static_cast<Behaviour*>(c);
-                        if (b->_awoken) {
-                            b->_awoken = false;  // once only, even if destroyed again from inside
-                            Guard("Behaviour.OnDestroy", [&] { b->OnDestroy(); });
-                        }
-                    }
-                }
-            }
+        case ObjectKind::Behaviour: {
+            auto& b = static_cast<Behaviour&>(object);
+            Ref<Behaviour> self{&b};
+            RetireBehaviour(b);
+            if (self) CallOnDestroy(b);
+            return;
         }
-        return;
-    }
-    if (auto* c = dynamic_cast<Component*>(&object)) {
-        if (c->IsBehaviour()) {
-            auto* b = static_cast<Behaviour*>(c);
-            Ref<Behaviour> self{b};
-            DisableBehaviour(*b);
-            _routines->StopAllOf(b->GetInstanceID());
-            if (self && b->_awoken) {
-                b->_awoken = false;
-                Guard("Behaviour.OnDestroy", [&] { b->OnDestroy(); });
-            }
-        }
+        case ObjectKind::Component:
+        case ObjectKind::Transform:
+        case ObjectKind::Other: return;
     }
 }
 
 void Engine::FinishDestroy(Object& object) {
-    if (auto* so = dynamic_cast<SceneObject*>(&object)) {
+    if (object.Kind() == ObjectKind::SceneObject) {
+        auto* so = static_cast<SceneObject*>(&object);
         RemoveFromHierarchy(*so);
         std::vector<SceneObject*> subtree;
         so->ForEachInSubtree([&](SceneObject& o) { subtree.push_back(&o); });
@@ -496,7 +537,8 @@ void Engine::FinishDestroy(Object& object) {
         }
         return;
     }
-    if (auto* c = dynamic_cast<Component*>(&object)) {
+    if (object.Kind() == ObjectKind::Component || object.Kind() == ObjectKind::Behaviour) {
+        auto* c = static_cast<Component*>(&object);
         if (c->_owner != nullptr) std::erase(c->_owner->_components, c);
     }
     auto owned = _registry.Release(object);
@@ -640,8 +682,11 @@ Scene* Engine::LoadSceneNow(std::string_view name, LoadSceneMode mode) {
     }
     RunBeforeFirstSceneHooks();
     if (mode == LoadSceneMode::Single) {
-        for (auto& subsystem : _subsystemOrder)
+        // Creation order, as shutdown's reverse; by index, as a hook may create a subsystem.
+        for (std::size_t i = 0; i < _subsystemOrder.size(); ++i) {
+            EngineSubsystem* subsystem = _subsystemOrder[i].get();
             Guard("EngineSubsystem.OnSingleSceneLoad", [&] { subsystem->OnSingleSceneLoad(); });
+        }
         for (Scene* scene : std::vector<Scene*>(_loadedScenes)) UnloadScene(*scene);
         ProcessDestroyQueue();
         _time.physicsAccumulator = 0;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/core/project_settings.h"
 #include "platform/core/ref.h"
 #include "platform/core/scene.h"
+#include "platform/core/subsystem_order.h"
 #include "platform/log/debug.h"
 
 namespace Korvane::Platform {
@@ -52,7 +54,9 @@ enum class FramePhase {
     End,
 };
 
-// Module state owned by the engine: created on first use, destroyed at shutdown in reverse order.
+// Module state owned by the engine: created on first use, destroyed at shutdown in reverse order of creation.
+// Within a frame phase subsystems run in the order of SubsystemSlot (platform/core/subsystem_order.h); one
+// that overrides OnPhase names its place there with `static constexpr SubsystemSlot kSlot`.
 class EngineSubsystem {
 public:
     virtual ~EngineSubsystem() = default;
@@ -87,9 +91,11 @@ struct TimeState {
 };
 
 // Behaviours that receive per-frame calls, ordered by (execution order, enable order). Entries removed during
-// a pass leave a hole that is closed after it, so a pass never skips or repeats anyone.
+// a pass leave a hole that is closed after it, so a pass never skips or repeats anyone. A behaviour can be in
+// several lists at once; each list keeps its own position in it (`slot` picks which).
 class BehaviourList {
 public:
+    explicit BehaviourList(int slot) : _slot(slot) {}
     void Add(Behaviour& behaviour);
     void Remove(Behaviour& behaviour);
     template <class F>
@@ -107,6 +113,8 @@ public:
 
 private:
     void Compact();
+    int& IndexOf(Behaviour& behaviour) const;
+    int _slot;
     std::map<int, std::vector<Behaviour*>> _buckets;
     std::size_t _holes = 0;
     std::size_t _count = 0;
@@ -117,6 +125,7 @@ class Engine {
 public:
     static Engine& Create(EngineConfig config = {});
     static void Shutdown();
+    // The running engine; with none, an InvalidOperationError (nothing is created behind the caller's back).
     static Engine& Current();
     static bool Exists() { return s_current != nullptr; }
 
@@ -136,14 +145,16 @@ public:
     TimeState& TimeData() { return _time; }
     RoutineScheduler& Routines() { return *_routines; }
 
+    // Created on first use; placed in phase order by its SubsystemSlot.
     template <class T>
     T& Subsystem() {
+        static_assert(std::is_base_of_v<EngineSubsystem, T>, "a subsystem derives from EngineSubsystem");
+        constexpr int slot = SlotOf<T>();
         auto it = _subsystems.find(typeid(T));
         if (it != _subsystems.end()) return static_cast<T&>(*it->second);
         auto owned = std::make_unique<T>();
         T& ref = *owned;
-        _subsystems.emplace(typeid(T), owned.get());
-        _subsystemOrder.push_back(std::move(owned));
+        AddSubsystem(typeid(T), std::move(owned), slot);
         return ref;
     }
     template <class T>
@@ -152,7 +163,7 @@ public:
         return it == _subsystems.end() ? nullptr : static_cast<T*>(it->second);
     }
 
-    // ---- frame loop (platform/time/frame_loop.cpp) ----
+    // ---- frame loop (platform/time/frame_loop.cpp); its single steps are FrameLoop's ----
     void RunFrame(float realDeltaSeconds);
     void RunFrames(int count, float deltaSeconds = 1.f / 60);
     // Steps frames until the predicate holds; false when maxFrames ran out first.
@@ -160,18 +171,10 @@ public:
     void QueuePause(bool paused);
     void QueueQuit();
     bool HasQuit() const { return _quitDone; }
-    void RunBeforeFirstSceneHooks();
 
-    // ---- object lifecycle (platform/core/engine.cpp) ----
-    SceneObject& NewSceneObject(std::unique_ptr<Transform> transform, std::string name, Transform* parent);
-    Component& AttachComponent(SceneObject& owner, std::unique_ptr<Component> component);
-    void RequestDestroy(Object& object, float delaySeconds);
-    void DestroyNow(Object& object);
+    // ---- object lifecycle (platform/core/engine.cpp); the steps behind SceneObject, Object and Behaviour
+    // calls are private to those ----
     void DontDestroyOnLoad(SceneObject& object);
-    void SetActive(SceneObject& object, bool active);
-    // Recomputes active-in-hierarchy below an object after a change of its own flag or of its parent.
-    void RefreshActivation(SceneObject& object);
-    void SetBehaviourEnabled(Behaviour& behaviour, bool enabled);
     // Objects created between these two calls get their creation steps together, sorted by execution order.
     void BeginBuild(Scene* target);
     void EndBuild();
@@ -184,17 +187,6 @@ public:
         return ref;
     }
 
-    BehaviourList& ActiveBehaviours() { return _active; }
-    // Every enabled behaviour of an active object, started or not (pause and quit notices reach them all).
-    std::vector<Ref<Behaviour>> EnabledBehaviours();
-    // The per-frame calls of started behaviours, in (execution order, enable order).
-    void RunFixedUpdates();
-    void RunUpdates();
-    void RunLateUpdates();
-    void CallStartPass();
-    void ProcessDestroyQueue();
-    void ProcessDelayedDestroys();
-
     // Every object in deterministic order: scenes in load order, then the persistent scene; pre-order inside.
     void ForEachSceneObject(const std::function<void(SceneObject&)>& visit, bool includeInactive);
 
@@ -202,8 +194,6 @@ public:
     SceneLoadOp RequestSceneLoad(std::string_view name, LoadSceneMode mode, bool async);
     SceneLoadOp RequestSceneUnload(const Scene& scene);
     Scene* LoadSceneNow(std::string_view name, LoadSceneMode mode);
-    void ProcessSceneLoads();
-    void AdvanceAsyncSceneLoads();
     Scene& ActiveScene() { return *_activeScene; }
     void SetActiveScene(Scene& scene) { _activeScene = &scene; }
     Scene& Persistent() { return *_persistentScene; }
@@ -216,15 +206,68 @@ public:
     Signal<Scene&, LoadSceneMode>& SceneLoaded() { return _sceneLoaded; }
     Signal<Scene&>& SceneUnloaded() { return _sceneUnloaded; }
 
-    // Calls the subsystems' hook for a phase.
-    void NotifyPhase(FramePhase phase);
-
     // Runs a callback the engine owes someone, logging what escapes it ("[Engine]: Exception in ...").
     template <class F>
     static void Guard(const char* context, F&& call);
 
 private:
+    friend class FrameLoop;
+    // They forward their own lifecycle calls here (Create, AddComponent, SetActive, Destroy, SetEnabled ...).
+    friend class Object;
+    friend class SceneObject;
+    friend class Transform;
+    friend class Behaviour;
+
+    SceneObject& NewSceneObject(std::unique_ptr<Transform> transform, std::string name, Transform* parent);
+    Component& AttachComponent(SceneObject& owner, std::unique_ptr<Component> component);
+    void RequestDestroy(Object& object, float delaySeconds);
+    void DestroyNow(Object& object);
+    void SetActive(SceneObject& object, bool active);
+    // Recomputes active-in-hierarchy below an object after a change of its own flag or of its parent.
+    void RefreshActivation(SceneObject& object);
+    void SetBehaviourEnabled(Behaviour& behaviour, bool enabled);
+
     explicit Engine(EngineConfig config);
+    void TearDown();
+
+    template <class T>
+    static constexpr int SlotOf() {
+        if constexpr (requires { T::kSlot; }) {
+            static_assert(std::is_same_v<std::remove_cv_t<decltype(T::kSlot)>, SubsystemSlot>,
+                          "kSlot is a SubsystemSlot");
+            return static_cast<int>(T::kSlot);
+        } else {
+            // OnPhase seen as the base's own: the subsystem takes no part in the phases and needs no place.
+            static_assert(requires { requires std::is_same_v<decltype(&T::OnPhase), void (EngineSubsystem::*)(FramePhase)>; },
+                          "a subsystem that overrides OnPhase needs its place: add it to SubsystemSlot "
+                          "(platform/core/subsystem_order.h) and declare `static constexpr SubsystemSlot kSlot`");
+            return kNoSlot;
+        }
+    }
+    static constexpr int kNoSlot = static_cast<int>(SubsystemSlot::Count);
+    void AddSubsystem(std::type_index type, std::unique_ptr<EngineSubsystem> subsystem, int slot);
+
+    // ---- frame-loop steps, reached through FrameLoop ----
+    // Calls the subsystems' hook for a phase, in SubsystemSlot order.
+    void NotifyPhase(FramePhase phase);
+    // Every enabled behaviour of an active object, started or not (pause and quit notices reach them all).
+    std::vector<Ref<Behaviour>> EnabledBehaviours();
+    // The per-frame calls of started behaviours whose class has them, in (execution order, enable order).
+    void RunFixedUpdates();
+    void RunUpdates();
+    void RunLateUpdates();
+    void CallStartPass();
+    void ProcessDestroyQueue();
+    void ProcessDelayedDestroys();
+    void ProcessSceneLoads();
+    void AdvanceAsyncSceneLoads();
+    void RunBeforeFirstSceneHooks();
+    void AddToFrameLists(Behaviour& behaviour);
+    void RemoveFromFrameLists(Behaviour& behaviour);
+    // Disabled and its routines stopped: the first half of leaving the frame, shared by deactivation and
+    // destruction. OnDestroy is the second half, for destruction only.
+    void RetireBehaviour(Behaviour& behaviour);
+    void CallOnDestroy(Behaviour& behaviour);
     void RefreshActiveInHierarchy(SceneObject& object, bool parentActive, std::vector<SceneObject*>& activated,
                                   std::vector<SceneObject*>& deactivated);
     void AwakeAndEnable(Component& component);
@@ -240,7 +283,7 @@ private:
     void ShutDownSubsystems();
     void CollectGarbage();
 
-    static inline Engine* s_current = nullptr;
+    static std::unique_ptr<Engine> s_current;
 
     EngineConfig _config;
     std::filesystem::path _saveDir;
@@ -249,9 +292,18 @@ private:
     TimeState _time;
     std::unique_ptr<RoutineScheduler> _routines;
     std::unordered_map<std::type_index, EngineSubsystem*> _subsystems;
-    std::vector<std::unique_ptr<EngineSubsystem>> _subsystemOrder;
+    std::vector<std::unique_ptr<EngineSubsystem>> _subsystemOrder;  // creation order: shutdown runs it backwards
+    struct PhaseEntry {
+        int slot;
+        EngineSubsystem* subsystem;
+    };
+    std::vector<PhaseEntry> _phaseOrder;  // SubsystemSlot order; those without a place after, by creation
 
-    BehaviourList _active;
+    // Started and enabled, for the notices; then one list per per-frame call, holding only classes that have it.
+    BehaviourList _active{0};
+    BehaviourList _fixedUpdates{1};
+    BehaviourList _updates{2};
+    BehaviourList _lateUpdates{3};
     std::vector<Ref<Behaviour>> _pendingStart;
     std::uint64_t _enableSequence = 0;
 
@@ -287,6 +339,7 @@ private:
     bool _firstSceneHooksRan = false;
     bool _shuttingDown = false;
     bool _subsystemsShutDown = false;
+    bool _tornDown = false;
 };
 
 template <class F>

@@ -40,6 +40,7 @@ SceneObject& CloneTree(const SceneObject& source, Transform* parent, CloneMap& m
             auto* sb = static_cast<const Behaviour*>(sc);
             auto* cb = static_cast<Behaviour*>(cc.get());
             cb->SetExecutionOrder(sb->ExecutionOrder());
+            cb->SetPerFrameCalls(sb->PerFrameCalls());
             cb->SetEnabled(sb->enabled());  // the clone is still in the build: no callbacks yet
         }
         Component* added = clone->AddComponent(std::move(cc));

@@ -12,7 +12,9 @@ InstanceId NextInstanceId() {
     return next.fetch_sub(2);
 }
 
-Object::Object() : _instanceId(NextInstanceId()) {
+Object::Object() : Object(ObjectKind::Other) {}
+
+Object::Object(ObjectKind kind) : _instanceId(NextInstanceId()), _kind(kind) {
     ObjectRegistry* registry = ObjectRegistry::Current();
     if (registry == nullptr) throw InvalidOperationError("[Engine]: an object was created with no engine running");
     registry->Add(*this);

@@ -15,6 +15,10 @@ using InstanceId = std::int32_t;
 
 struct TypeInfo;  // the type registry's description of a registered class
 
+// What an object is to the engine's lifecycle, fixed by the constructor of its base class, so destruction
+// and activation branch on a field instead of probing with casts.
+enum class ObjectKind : std::uint8_t { Other, SceneObject, Component, Behaviour, Transform };
+
 class Object {
 public:
     Object();
@@ -41,6 +45,10 @@ public:
     static void DestroyImmediate(Object* object);
 
     std::uint32_t Slot() const { return _slot; }
+    ObjectKind Kind() const { return _kind; }
+
+protected:
+    explicit Object(ObjectKind kind);
 
 private:
     friend class ObjectRegistry;
@@ -52,6 +60,7 @@ private:
     const TypeInfo* _type = nullptr;
     bool _dead = false;
     bool _destroyRequested = false;
+    ObjectKind _kind = ObjectKind::Other;
 };
 
 // Slots of live objects, looked up by Ref<T>. A slot is reused after its object dies; the id stored with it

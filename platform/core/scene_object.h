@@ -42,7 +42,10 @@ public:
     template <class C>
     C* AddComponent() {
         auto component = std::make_unique<C>();
-        if constexpr (std::is_base_of_v<Behaviour, C>) component->SetExecutionOrder(ExecutionOrderOf<C>());
+        if constexpr (std::is_base_of_v<Behaviour, C>) {
+            component->SetExecutionOrder(ExecutionOrderOf<C>());
+            component->SetPerFrameCalls(Behaviour::PerFrameCallsOf<C>());
+        }
         return static_cast<C*>(AddComponent(std::move(component)));
     }
     Component* AddComponent(std::unique_ptr<Component> component);
@@ -105,7 +108,7 @@ private:
     friend class Engine;
     friend class Transform;
     friend class Scene;
-    SceneObject() = default;
+    SceneObject() : Object(ObjectKind::SceneObject) {}
 
     template <class C>
     void AppendComponents(std::vector<C*>& out) const {

@@ -11,6 +11,7 @@ namespace Korvane::Platform {
 
 class Transform : public Component {
 public:
+    Transform() : Component(ObjectKind::Transform) {}
     Vector3 position() const;
     void SetPosition(Vector3 position);
     Quaternion rotation() const;

@@ -30,6 +30,7 @@ struct InputScriptLine {
 
 class InputSystem final : public EngineSubsystem {
 public:
+    static constexpr SubsystemSlot kSlot = SubsystemSlot::Input;
     struct Snapshot {
         std::map<std::string, float, std::less<>> axes;
         std::set<std::string, std::less<>> buttons;

@@ -75,6 +75,7 @@ inline btVector3 SweepHitNormal(const btCollisionWorld::LocalConvexResult& r, bo
 
 class PhysicsWorld final : public EngineSubsystem {
 public:
+    static constexpr SubsystemSlot kSlot = SubsystemSlot::Physics;
     PhysicsWorld();
     ~PhysicsWorld() override;
 

@@ -142,6 +142,7 @@ bool RegisterType(std::string_view qualifiedName, TypeKind kind) {
     info.kind = kind;
     if constexpr (!std::is_same_v<Base, void>) info.base = &TypeRegistry::Entry(typeid(Base));
     info.executionOrder = ExecutionOrderOf<T>();
+    if constexpr (std::is_base_of_v<Behaviour, T>) info.perFrameCalls = Behaviour::PerFrameCallsOf<T>();
     if constexpr (std::is_base_of_v<Object, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
         info.create = [] { return std::unique_ptr<Object>(std::make_unique<T>()); };
     }

@@ -12,6 +12,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/value.h"
 
@@ -51,6 +52,7 @@ struct TypeInfo {
     const TypeInfo* base = nullptr;
     TypeKind kind = TypeKind::Object;
     int executionOrder = 0;
+    PerFrameCall perFrameCalls = PerFrameCall::All;  // for behaviours: the per-frame calls the class overrides
     std::type_index cppType = typeid(void);
     std::function<std::unique_ptr<Object>()> create;  // null for abstract or engine-made types
     std::vector<FieldDesc> fields;

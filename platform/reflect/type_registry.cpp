@@ -75,7 +75,11 @@ std::unique_ptr<Object> TypeInfo::Create() const {
     if (!create) return nullptr;
     std::unique_ptr<Object> object = create();
     object->SetType(this);
-    if (auto* behaviour = dynamic_cast<Behaviour*>(object.get())) behaviour->SetExecutionOrder(executionOrder);
+    if (object->Kind() == ObjectKind::Behaviour) {
+        auto* behaviour = static_cast<Behaviour*>(object.get());
+        behaviour->SetExecutionOrder(executionOrder);
+        behaviour->SetPerFrameCalls(perFrameCalls);
+    }
     return object;
 }
 

@@ -66,6 +66,7 @@ protected:
 // Keeps the enabled cameras and raises their render notices in the render phase.
 class RenderSystem final : public EngineSubsystem {
 public:
+    static constexpr SubsystemSlot kSlot = SubsystemSlot::Render;
     void OnPhase(FramePhase phase) override;
     void Add(Camera& camera);
     void Remove(Camera& camera);

@@ -15,6 +15,7 @@ enum class Clock { Scaled, Unscaled };
 
 class StreamSystem final : public EngineSubsystem {
 public:
+    static constexpr SubsystemSlot kSlot = SubsystemSlot::Streams;
     enum class Channel { Update, LateUpdate, FixedUpdate, AfterPhysicsStep };
 
     static StreamSystem& Current() { return Engine::Current().Subsystem<StreamSystem>(); }

@@ -8,6 +8,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
 #include "platform/routines/routine.h"
+#include "platform/time/frame_loop.h"
 #include "platform/time/main_thread_dispatcher.h"
 
 namespace Korvane::Platform {
@@ -117,16 +118,17 @@ void Engine::RunFrame(float realDeltaSeconds) {
     ProcessDestroyQueue();  // objects destroyed by scene-load callbacks
 }
 
+// Each list holds only the started behaviours whose class has that call.
 void Engine::RunFixedUpdates() {
-    ForEachStarted(_active, "Behaviour.FixedUpdate", [](Behaviour& b) { b.FixedUpdate(); });
+    ForEachStarted(_fixedUpdates, "Behaviour.FixedUpdate", [](Behaviour& b) { b.FixedUpdate(); });
 }
 
 void Engine::RunUpdates() {
-    ForEachStarted(_active, "Behaviour.Update", [](Behaviour& b) { b.Update(); });
+    ForEachStarted(_updates, "Behaviour.Update", [](Behaviour& b) { b.Update(); });
 }
 
 void Engine::RunLateUpdates() {
-    ForEachStarted(_active, "Behaviour.LateUpdate", [](Behaviour& b) { b.LateUpdate(); });
+    ForEachStarted(_lateUpdates, "Behaviour.LateUpdate", [](Behaviour& b) { b.LateUpdate(); });
 }
 
 void Engine::RunFrames(int count, float deltaSeconds) {

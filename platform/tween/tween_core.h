@@ -135,6 +135,7 @@ public:
 // The engine's registry of running tweens.
 class TweenSystem final : public EngineSubsystem {
 public:
+    static constexpr SubsystemSlot kSlot = SubsystemSlot::Tweens;
     static TweenSystem& Current();
 
     void Add(const std::shared_ptr<TweenCore>& tween);

@@ -24,6 +24,7 @@ struct RaycastResult {
 
 class UiSystem final : public EngineSubsystem {
 public:
+    static constexpr SubsystemSlot kSlot = SubsystemSlot::Ui;
     static UiSystem& Get() { return Engine::Current().Subsystem<UiSystem>(); }
 
     // Every graphic under the point, top-most first: higher canvas sorting order first, then later in the

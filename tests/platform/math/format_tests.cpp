@@ -6,6 +6,11 @@
 #include <string>
 
 #include "platform/math/mathf.h"
+#include "tests/support/case_names.h"
+
+using Korvane::Testing::CaseName;
+using Korvane::Testing::CaseNames;
+
 
 namespace Korvane::Platform {
 namespace {
@@ -26,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(GroupedCase{0, "0"}, GroupedCase{999, "999"}, GroupedCase{1000, "1,000"},
                     GroupedCase{12500, "12,500"}, GroupedCase{-1000, "-1,000"}, GroupedCase{-999, "-999"},
                     GroupedCase{1234567, "1,234,567"}, GroupedCase{100000, "100,000"},
-                    GroupedCase{std::numeric_limits<std::int64_t>::min(), "-9,223,372,036,854,775,808"}));
+                    GroupedCase{std::numeric_limits<std::int64_t>::min(), "-9,223,372,036,854,775,808"}),
+                         CaseNames([](const GroupedCase& c) { return CaseName(c.value); }));
 
 struct ShortestCase {
     float value;
@@ -47,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(Table, FormatShortestTest,
                                          ShortestCase{0.1f, "0.1"}, ShortestCase{-2.f, "-2"},
                                          ShortestCase{0.f, "0"}, ShortestCase{1.f / 3.f, "0.33333334"},
                                          ShortestCase{123456.79f, "123456.79"},
-                                         ShortestCase{10000000.f, "10000000"}, ShortestCase{0.25f, "0.25"}));
+                                         ShortestCase{10000000.f, "10000000"}, ShortestCase{0.25f, "0.25"}),
+                         CaseNames([](const ShortestCase& c) { return CaseName(c.value); }));
 
 // A locale that writes "1.234,5", installed as the global C++ locale for one test.
 class DecimalCommaPunct final : public std::numpunct<char> {

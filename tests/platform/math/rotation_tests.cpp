@@ -4,6 +4,11 @@
 
 #include "platform/math/mathf.h"
 #include "tests/support/math_expect.h"
+#include "tests/support/case_names.h"
+
+using Korvane::Testing::CaseName;
+using Korvane::Testing::CaseNames;
+
 
 namespace Korvane::Platform {
 namespace {
@@ -68,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                     EulerCase{{90.f, 30.f, 20.f}, {90.f, 10.f, 0.f}},
                     // A pitch past vertical reads back as the equivalent flipped yaw and roll.
                     EulerCase{{120.f, 0.f, 0.f}, {60.f, 180.f, 180.f}},
-                    EulerCase{{0.f, 720.f, -360.f}, {0.f, 0.f, 0.f}}));
+                    EulerCase{{0.f, 720.f, -360.f}, {0.f, 0.f, 0.f}}),
+                         CaseNames([](const EulerCase& c) { return CaseName(c.degrees); }));
 
 TEST(RotationTest, EulerAnglesStayInRangeAndFiniteForAnyRotation) {
     for (int i = 0; i < 500; ++i) {
@@ -110,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LookCase{kVectorForward, kVectorRight},
                     // Parallel to up, up the other way and no up at all: the direction still holds, no NaN.
                     LookCase{kVectorUp, kVectorUp}, LookCase{Vector3{0.f, -5.f, 0.f}, kVectorUp},
-                    LookCase{Vector3{0.f, 1.f, 1e-7f}, kVectorUp}, LookCase{kVectorRight, kVectorZero}));
+                    LookCase{Vector3{0.f, 1.f, 1e-7f}, kVectorUp}, LookCase{kVectorRight, kVectorZero}),
+                         CaseNames([](const LookCase& c) { return CaseName(c.forward, "up", c.up); }));
 
 TEST(RotationTest, LookRotationOfZeroIsIdentity) {
     EXPECT_EQ(LookRotation(kVectorZero, kVectorUp), QuaternionIdentity());

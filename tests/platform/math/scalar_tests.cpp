@@ -5,6 +5,11 @@
 #include <limits>
 
 #include "platform/math/mathf.h"
+#include "tests/support/case_names.h"
+
+using Korvane::Testing::CaseName;
+using Korvane::Testing::CaseNames;
+
 
 namespace Korvane::Platform {
 namespace {
@@ -27,7 +32,8 @@ INSTANTIATE_TEST_SUITE_P(Table, RoundToIntTest,
                                          RoundCase{3.5f, 4}, RoundCase{0.49f, 0}, RoundCase{2.51f, 3},
                                          RoundCase{-2.51f, -3}, RoundCase{1e20f, INT_MAX},
                                          RoundCase{-1e20f, INT_MIN},
-                                         RoundCase{std::numeric_limits<float>::quiet_NaN(), 0}));
+                                         RoundCase{std::numeric_limits<float>::quiet_NaN(), 0}),
+                         CaseNames([](const RoundCase& c) { return CaseName(c.value); }));
 
 TEST(MathfTest, RoundHalfEvenKeepsFloatsAndFloorCeilSaturate) {
     EXPECT_EQ(Mathf::RoundHalfEven(2.5f), 2.f);
@@ -69,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(Table, DeltaAngleTest,
                                          AngleCase{0, 180, 180}, AngleCase{0, -180, 180},
                                          AngleCase{0, 540, 180}, AngleCase{720, 10, 10},
                                          AngleCase{-90, 90, 180}, AngleCase{170, -170, 20},
-                                         AngleCase{0, 0, 0}));
+                                         AngleCase{0, 0, 0}),
+                         CaseNames([](const AngleCase& c) { return CaseName(c.current, "to", c.target); }));
 
 TEST(MathfTest, LerpAngleClampsT) {
     EXPECT_NEAR(Mathf::LerpAngle(350.f, 10.f, 2.f), 370.f, 1e-4f);
@@ -149,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SmoothDampTest,
                                          SmoothDampCase{0.f, 10.f, 0.1f, Mathf::Infinity,
                                                         1.f},                                 // long frames
                                          SmoothDampCase{0.f, 100.f, 0.2f, 20.f, 1.f / 60.f},  // capped speed
-                                         SmoothDampCase{0.f, 5.f, 0.f, Mathf::Infinity, 1.f / 60.f}));
+                                         SmoothDampCase{0.f, 5.f, 0.f, Mathf::Infinity, 1.f / 60.f}),
+                         CaseNames([](const SmoothDampCase& c) { return CaseName(c.start, "to", c.target, "in", c.smoothTime); }, true));
 
 TEST(MathfTest, SmoothDampWithZeroDeltaTimeChangesNothing) {
     float velocity = 3.f;

@@ -5,6 +5,11 @@
 
 #include "platform/math/mathf.h"
 #include "tests/support/math_expect.h"
+#include "tests/support/case_names.h"
+
+using Korvane::Testing::CaseName;
+using Korvane::Testing::CaseNames;
+
 
 namespace Korvane::Platform {
 namespace {
@@ -46,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                     AngleCase{kVectorForward, -kVectorForward, 180.f},
                     AngleCase{Vector3{1e3f, 1e3f, 1e3f}, Vector3{1e3f, 1e3f, 1e3f}, 0.f},
                     AngleCase{Vector3{0.3f, 0.3f, 0.3f}, Vector3{-3.f, -3.f, -3.f}, 180.f},
-                    AngleCase{Vector3{1.f, 0.f, 0.f}, Vector3{1.f, 1.f, 0.f}, 45.f}));
+                    AngleCase{Vector3{1.f, 0.f, 0.f}, Vector3{1.f, 1.f, 0.f}, 45.f}),
+                         CaseNames([](const AngleCase& c) { return CaseName(c.from, "to", c.to); }));
 
 struct SignedAngleCase {
     Vector3 from;
@@ -72,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SignedAngleTest,
                                              Vector3{std::sin(0.174532925f), 0.f, std::cos(0.174532925f)},
                                              kVectorUp, 10.f},
                                          SignedAngleCase{kVectorForward, kVectorForward, kVectorUp, 0.f},
-                                         SignedAngleCase{kVectorZero, kVectorRight, kVectorUp, 0.f}));
+                                         SignedAngleCase{kVectorZero, kVectorRight, kVectorUp, 0.f}),
+                         CaseNames([](const SignedAngleCase& c) { return CaseName(c.from, "to", c.to, "about", c.axis); }));
 
 TEST(VectorTest, IsFiniteRefusesNaNAndInfinityInAnyComponent) {
     const float inf = std::numeric_limits<float>::infinity();

@@ -14,6 +14,11 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/reflect/type_info.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/case_names.h"
+
+using Korvane::Testing::CaseName;
+using Korvane::Testing::CaseNames;
+
 
 namespace Korvane::Platform {
 namespace {
@@ -209,7 +214,13 @@ INSTANTIATE_TEST_SUITE_P(Table, QueryTriggerTest,
                          ::testing::Values(TriggerCase{true, QTI::UseGlobal, true},
                                            TriggerCase{false, QTI::UseGlobal, false},
                                            TriggerCase{true, QTI::Ignore, false},
-                                           TriggerCase{false, QTI::Collide, true}));
+                                           TriggerCase{false, QTI::Collide, true}),
+                         CaseNames([](const TriggerCase& c) {
+                             const char* query = c.query == QTI::UseGlobal ? "UseGlobal"
+                                                 : c.query == QTI::Ignore  ? "Ignore"
+                                                                           : "Collide";
+                             return CaseName(c.global ? "GlobalHits" : "GlobalIgnores", query);
+                         }));
 
 TEST_F(PhysicsTest, QueriesFilterByTheObjectLayer) {
     BoxCollider& water = Box("Water", {0, 0, 5});

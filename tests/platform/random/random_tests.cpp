@@ -7,6 +7,11 @@
 
 #include "platform/math/mathf.h"
 #include "platform/random/random.h"
+#include "tests/support/case_names.h"
+
+using Korvane::Testing::CaseName;
+using Korvane::Testing::CaseNames;
+
 
 namespace Korvane::Platform {
 namespace {
@@ -43,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(Table, RandomIntRangeTest,
                                          IntRangeCase{-5, 5, 0.0, -5}, IntRangeCase{-5, 5, 1.0, 4},
                                          IntRangeCase{0, 3, 1.0 / 3.0, 1}, IntRangeCase{0, 3, 2.0 / 3.0, 2},
                                          IntRangeCase{INT_MIN, INT_MAX, 0.0, INT_MIN},
-                                         IntRangeCase{INT_MIN, INT_MAX, 1.0, INT_MAX - 1}));
+                                         IntRangeCase{INT_MIN, INT_MAX, 1.0, INT_MAX - 1}),
+                         CaseNames([](const IntRangeCase& c) { return CaseName(c.min, "to", c.maxExclusive, "at", c.fraction); }));
 
 TEST_F(RandomTest, IntRangeReturnsMinWhenMaxIsNotAboveIt) {
     UseScript();

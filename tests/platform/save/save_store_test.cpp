@@ -5,6 +5,10 @@
 #include <sstream>
 
 #include "tests/support/engine_test.h"
+#include "tests/support/case_names.h"
+
+using Korvane::Testing::ValueCaseNames;
+
 
 namespace Korvane::Platform {
 namespace {
@@ -182,7 +186,8 @@ TEST_P(SaveStorePathTest, RefusesPathsThatCouldLeaveTheSaveFolder) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, SaveStorePathTest,
                          ::testing::Values("/tmp/abs", "../up", "a/../../b", "a//b", "a/./b", "a/", "a\\b",
-                                           std::string("a\0b", 3), "sp ace"));
+                                           std::string("a\0b", 3), "sp ace"),
+                         ValueCaseNames());
 
 // A crash between the complete temporary file and the rename must leave the old file readable; the orphan is
 // cleaned when the folder is next read.
@@ -227,7 +232,8 @@ TEST_P(SaveStoreCorruptTest, IsMovedAsideLoggedAndReadAsEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(Bytes, SaveStoreCorruptTest,
                          ::testing::Values(R"({"Level": {"type": "int", "val)", "not json at all", "[1, 2]", "",
-                                           std::string("\x00\xff\xfe", 3)));
+                                           std::string("\x00\xff\xfe", 3)),
+                         ValueCaseNames());
 
 TEST_F(SaveStoreTest, ABatchWritesEachFileOnceAtCommitAndReadsItsOwnWrites) {
     CountWrites();

@@ -6,6 +6,11 @@
 #include "platform/time/time.h"
 #include "tests/platform/core/recorder.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/case_names.h"
+
+using Korvane::Testing::CaseName;
+using Korvane::Testing::CaseNames;
+
 
 namespace Korvane::Testing {
 namespace {
@@ -45,7 +50,11 @@ INSTANTIATE_TEST_SUITE_P(Steps, PhysicsStepCount,
                                            StepCase{0.02f, 1, 0.3f, 1, 8},       // ... at most 8 steps
                                            StepCase{0.02f, 0.5f, 1.f / 50, 10, 5},
                                            StepCase{0.f, 1, 1.f / 60, 60, 0},    // step 0: physics stopped
-                                           StepCase{0.02f, 0, 1.f / 60, 60, 0}));  // time scale 0
+                                           StepCase{0.02f, 0, 1.f / 60, 60, 0}),
+                         CaseNames([](const StepCase& c) {
+                             return CaseName(c.frames, "frames_of", c.frameSeconds, "step", c.fixedStep, "scale",
+                                             c.timeScale);
+                         }));  // time scale 0
 
 TEST_F(FrameLoopTest, ClocksAdvanceAsScaledUnscaledAndCappedByMaximumDelta) {
     Time::SetTimeScale(0.5f);

@@ -9,6 +9,11 @@
 #include "tests/platform/services/services_fixture.h"
 #include "toolkit/events/event_controller.h"
 #include "toolkit/events/message_traits.h"
+#include "tests/support/case_names.h"
+
+using Korvane::Testing::CaseName;
+using Korvane::Testing::CaseNames;
+
 
 namespace Korvane::Testing {
 namespace {
@@ -112,7 +117,11 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, RewardedOutcomeTest,
                          testing::Values(OutcomeCase{AdsOutcome::Watched, true, {"RewardReceived"}, 0},
                                          OutcomeCase{AdsOutcome::Failed, false, {"FailedShow"}, 1},
                                          // Closed without its finished notice: the caller hears "no reward".
-                                         OutcomeCase{AdsOutcome::Skipped, false, {}, 0}));
+                                         OutcomeCase{AdsOutcome::Skipped, false, {}, 0}),
+                         CaseNames([](const OutcomeCase& c) {
+                             return CaseName(c.answer ? "Rewarded" : "NotRewarded",
+                                             c.actions.empty() ? "NoEvent" : c.actions.front());
+                         }));
 
 TEST_F(AdsControllerTest, ASecondRequestWhileOneWaitsAnswersTheFirstCallerWithFailure) {
     fake->Enqueue(AdsScript{AdsOutcome::Watched, 10});
@@ -154,7 +163,15 @@ TEST_P(StaleNoticeTest, AnOutcomeThatArrivedWhileNothingWaitedNeverGrantsTheNext
 
 INSTANTIATE_TEST_SUITE_P(Notices, StaleNoticeTest,
                          testing::Values(StaleNotice::InterstitialShownAndClosed,
-                                         StaleNotice::RewardedFinished, StaleNotice::RewardedClosed));
+                                         StaleNotice::RewardedFinished, StaleNotice::RewardedClosed),
+                         CaseNames([](StaleNotice notice) {
+                             switch (notice) {
+                                 case StaleNotice::InterstitialShownAndClosed: return "InterstitialShownAndClosed";
+                                 case StaleNotice::RewardedFinished: return "RewardedFinished";
+                                 case StaleNotice::RewardedClosed: return "RewardedClosed";
+                             }
+                             return "Unknown";
+                         }));
 
 TEST_F(AdsControllerTest, TheInterstitialGateStaysClosedForItsGapAndThenReportsNoTimer) {
     controller->ShowInterstitial(Placement::Android_LoadingScreens, Recorder());

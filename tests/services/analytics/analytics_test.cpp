@@ -6,6 +6,11 @@
 #include "platform/save/save_store.h"
 #include "services/analytics/analytics.h"
 #include "tests/platform/services/services_fixture.h"
+#include "tests/support/case_names.h"
+
+using Korvane::Testing::CaseName;
+using Korvane::Testing::CaseNames;
+
 
 namespace Korvane::Testing {
 namespace {
@@ -88,7 +93,8 @@ TEST_P(DesignRoutingTest, PauseAndResumeDriveActivityTrackingOtherNamesAreNamedE
 INSTANTIATE_TEST_SUITE_P(Names, DesignRoutingTest,
                          testing::Values(DesignCase{EventName::ApplicationPause, {"pauseSession:"}},
                                          DesignCase{EventName::ApplicationResume, {"resumeSession:"}},
-                                         DesignCase{EventName::MapShown, {"event:MapShown"}}));
+                                         DesignCase{EventName::MapShown, {"event:MapShown"}}),
+                         CaseNames([](const DesignCase& c) { return Platform::ToString(c.name); }));
 
 TEST_F(AnalyticsTest, ProfileEventNamesAreBuiltFromLevelStatusFlowAndAction) {
     Ready();
@@ -161,7 +167,13 @@ INSTANTIATE_TEST_SUITE_P(
                     CustomIdCase{"x", "dev", std::nullopt, "id | x", "dev | x", "dev"},
                     CustomIdCase{"", "dev", Platform::DeviceIdError::INVALID_RESPONSE, "id", "id", "id"},
                     CustomIdCase{"", "", Platform::DeviceIdError::NETWORK, "id", "", ""},
-                    CustomIdCase{"", "dev", Platform::DeviceIdError::UNKNOWN, "id", "dev", "dev"}));
+                    CustomIdCase{"", "dev", Platform::DeviceIdError::UNKNOWN, "id", "dev", "dev"}),
+                         CaseNames(
+        [](const CustomIdCase& c) {
+            return CaseName(c.addition.empty() ? "NoAddition" : "Addition", c.deviceId.empty() ? "NoDeviceId" : "DeviceId",
+                            c.error.has_value() ? "Error" : "NoError");
+        },
+        true));
 
 TEST_F(AnalyticsTest, SetCustomIdBeforeTheServicesAreReadySetsNothing) {
     Analytics::SetCustomId("id", "");

@@ -5,10 +5,16 @@
 #include <vector>
 
 #include "platform/core/application.h"
+#include "platform/time/frame_loop.h"
 #include "services/common/local_time.h"
 #include "services/logs/cloud_drive_helper.h"
 #include "services/logs/cloud_drive_logs_sender.h"
 #include "tests/platform/services/services_fixture.h"
+#include "tests/support/case_names.h"
+
+using Korvane::Testing::CaseName;
+using Korvane::Testing::CaseNames;
+
 
 namespace Korvane::Testing {
 namespace {
@@ -106,7 +112,8 @@ TEST_P(SentIdsTest, ANonEmptyIdIsSentOncePerRun) {
     EXPECT_EQ(drive->requests.size(), GetParam().uploads);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ids, SentIdsTest, testing::Values(IdCase{"crash-1", 1}, IdCase{"", 2}));
+INSTANTIATE_TEST_SUITE_P(Ids, SentIdsTest, testing::Values(IdCase{"crash-1", 1}, IdCase{"", 2}),
+                         CaseNames([](const IdCase& c) { return CaseName(c.id); }));
 
 TEST_F(LogsSenderTest, AFailedUploadIsLoggedAsFailedAndTheQueueMovesOn) {
     CloudDriveLogsSender::SendLogs("a", "", false);
@@ -164,7 +171,7 @@ TEST_F(LogsSenderTest, TheFileHoldsEachEntryOldestFirstAndItsNameTheDatePlatform
 }
 
 TEST_F(LogsSenderTest, TheLogViewersSaveActionSendsTheLogWithTheUserIdNote) {
-    engine().RunBeforeFirstSceneHooks();
+    Platform::FrameLoop::RunBeforeFirstSceneHooks(engine());
     Svc().Logs().SaveLogs();
     ASSERT_TRUE(Uploads(1));
     EXPECT_TRUE(log->Contains("[CloudDriveLogsSender]: Note = User ID =  LogViewer | id = "));

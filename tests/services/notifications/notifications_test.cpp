@@ -13,6 +13,11 @@
 #include "services/notifications/url_opener.h"
 #include "tests/platform/services/services_fixture.h"
 #include "toolkit/events/event_controller.h"
+#include "tests/support/case_names.h"
+
+using Korvane::Testing::CaseName;
+using Korvane::Testing::CaseNames;
+
 
 namespace Korvane::Testing {
 namespace {
@@ -112,7 +117,8 @@ TEST_P(StartRemindersTest, PlayersBeforeMissionNineteenAlsoGetTheOneShotReminder
 
 INSTANTIATE_TEST_SUITE_P(Levels, StartRemindersTest,
                          testing::Values(StartCase{std::nullopt, 2}, StartCase{18, 2}, StartCase{19, 1},
-                                         StartCase{30, 1}));
+                                         StartCase{30, 1}),
+                         CaseNames([](const StartCase& c) { return CaseName("LastLevel", c.lastOpenedLevel); }));
 
 struct NextDayCase {
     SystemTime now;
@@ -129,7 +135,15 @@ TEST_P(NextReminderTest, TheRepeatingReminderFirstFiresAtHalfPastSevenOnTheNextC
 INSTANTIATE_TEST_SUITE_P(Days, NextReminderTest,
                          testing::Values(NextDayCase{Utc(2024, 1, 31, 23, 59), Utc(2024, 2, 1, 19, 30)},
                                          NextDayCase{Utc(2023, 12, 31, 23, 59), Utc(2024, 1, 1, 19, 30)},
-                                         NextDayCase{Utc(2024, 2, 28, 0, 10), Utc(2024, 2, 29, 19, 30)}));
+                                         NextDayCase{Utc(2024, 2, 28, 0, 10), Utc(2024, 2, 29, 19, 30)}),
+                         CaseNames([](const NextDayCase& c) {
+                             const std::time_t t = std::chrono::system_clock::to_time_t(c.now);
+                             std::tm utc{};
+                             gmtime_r(&t, &utc);
+                             char text[32];
+                             std::strftime(text, sizeof text, "At_%Y_%m_%d_%H%M", &utc);
+                             return std::string(text);
+                         }));
 
 TEST_F(NotificationsTest, EmptyIconNamesStandForTheDefaultsNamedOnesPassThrough) {
     NotificationsController* controller = Make();
@@ -204,7 +218,13 @@ INSTANTIATE_TEST_SUITE_P(Values, DebugValuesTest,
                          testing::Values(DebugCase{0, -2, 1, 1, -2, 0, 1},  // the mission loop does not run
                                          DebugCase{3, -1, 5, 2, 2, 3, 5},
                                          DebugCase{3, 6, 0, 4, 6, 3, 4},  // never lowered
-                                         DebugCase{-1, -2, 1, 1, -2, 0, 1}));
+                                         DebugCase{-1, -2, 1, 1, -2, 0, 1}),
+                         CaseNames(
+                             [](const DebugCase& c) {
+                                 return CaseName("Level", c.lastOpenedLevel, "Saved", c.savedLastOpened, "Player",
+                                                 c.playerLevel);
+                             },
+                             true));
 
 TEST_F(ServicesTest, WithTheSwitchOffTheDebugManagerTouchesNoSave) {
     EXPECT_TRUE(SaveStore::Save("SoftCurrency", 500));

@@ -10,6 +10,10 @@
 #include "services/probe/internet_checker.h"
 #include "tests/platform/net/loopback_server.h"
 #include "tests/platform/services/services_fixture.h"
+#include "tests/support/case_names.h"
+
+using Korvane::Testing::CaseNames;
+
 
 namespace Korvane::Testing {
 namespace {
@@ -109,7 +113,15 @@ INSTANTIATE_TEST_SUITE_P(Servers, ProbeCycleTest,
                                          ProbeCase{{Server::Refused}, Result::CannotReachWebsite},
                                          ProbeCase{{Server::Error500, Server::Ok}, Result::Working},
                                          ProbeCase{{Server::Silent, Server::Refused},
-                                                   Result::CannotReachWebsite}));
+                                                   Result::CannotReachWebsite}),
+                         CaseNames([](const ProbeCase& c) {
+                             std::string name;
+                             for (const Server server : c.servers) {
+                                 static const char* const kNames[] = {"Ok", "Error500", "Silent", "Refused"};
+                                 name += (name.empty() ? "" : "_then_") + std::string(kNames[static_cast<int>(server)]);
+                             }
+                             return name;
+                         }));
 
 TEST_F(InternetCheckerTest, AFirstSuccessAbandonsTheOtherProbeAndClosesItsConnection) {
     LoopbackServer ok(Mode::Answer, kOk);

@@ -4,6 +4,11 @@
 #include "services/store/in_app_review.h"
 #include "services/store/in_app_update.h"
 #include "tests/platform/services/services_fixture.h"
+#include "tests/support/case_names.h"
+
+using Korvane::Testing::CaseName;
+using Korvane::Testing::CaseNames;
+
 
 namespace Korvane::Testing {
 namespace {
@@ -55,7 +60,14 @@ INSTANTIATE_TEST_SUITE_P(Infos, ImmediateUpdateTest,
                          testing::Values(UpdateCase{{true, true, false}, 0, 1, 1},
                                          UpdateCase{{false, false, false}, 0, 0, 0},
                                          UpdateCase{{true, false, true}, 0, 0, 0},
-                                         UpdateCase{{true, true, false}, 7, 0, 0}));
+                                         UpdateCase{{true, true, false}, 7, 0, 0}),
+                         CaseNames(
+                             [](const UpdateCase& c) {
+                                 return CaseName(c.info.updateAvailable ? "Available" : "NoUpdate",
+                                                 c.info.immediateAllowed ? "Immediate" : "NotImmediate", "Code",
+                                                 c.infoCode);
+                             },
+                             true));
 
 TEST_F(StoreTest, AFailedReviewRequestLeavesTheLaunchUnprepared) {
     reviews->SetRequestCode(5);
@@ -87,7 +99,8 @@ TEST_P(ReviewLaunchTest, ALaunchClearsTheReadinessWhateverItsResult) {
     EXPECT_EQ(reviews->LaunchCount(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, ReviewLaunchTest, testing::Values(LaunchCase{0}, LaunchCase{9}));
+INSTANTIATE_TEST_SUITE_P(Codes, ReviewLaunchTest, testing::Values(LaunchCase{0}, LaunchCase{9}),
+                         CaseNames([](const LaunchCase& c) { return CaseName("Code", c.launchCode); }));
 
 TEST_F(StoreTest, ALaunchWithoutARequestAnswersANonZeroCodeWithoutAskingTheStore) {
     InAppReview::LaunchReview([&](int code) { codes.push_back(code); });

@@ -7,6 +7,10 @@
 #include "tests/support/engine_test.h"
 #include "toolkit/utils/local_transform_tween_animator.h"
 #include "toolkit/utils/tween_animator.h"
+#include "tests/support/case_names.h"
+
+using Korvane::Testing::CaseNames;
+
 
 namespace Korvane::Scripts::HelpfulScripts::Utils {
 namespace {
@@ -60,7 +64,8 @@ TEST_P(RestartTest, AnObjectIdentifiedTweenStartedAgainStopsTheFirstWhereItIs) {
     EXPECT_NEAR(target.localPosition().x, 8, 1e-4);
     EXPECT_EQ(completions, 1);
 }
-INSTANTIATE_TEST_SUITE_P(FromInitial, RestartTest, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(FromInitial, RestartTest, testing::Bool(),
+                         CaseNames([](bool fromInitial) { return fromInitial ? "FromTheInitialValue" : "FromWhereItIs"; }));
 
 TEST_F(TweenAnimatorTest, AYoyoFadeOfTwoLoopsReturnsAndCompletesOnceAtTimeScaleZero) {
     auto* group = SceneObject::Create("Panel")->AddComponent<Platform::CanvasGroup>();

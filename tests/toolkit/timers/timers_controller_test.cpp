@@ -7,6 +7,11 @@
 #include "tests/support/engine_test.h"
 #include "toolkit/utils/timer_event.h"
 #include "toolkit/utils/timers_controller.h"
+#include "tests/support/case_names.h"
+
+using Korvane::Testing::CaseName;
+using Korvane::Testing::CaseNames;
+
 
 namespace Korvane::Scripts::HelpfulScripts::Utils {
 namespace {
@@ -83,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(Durations, TimeFormatTest,
                          testing::Values(FormatCase{59, "00:59"}, FormatCase{3661, "01:01:01"},
                                          FormatCase{86399, "23:59:59"}, FormatCase{86400, "01:00:00:00"},
                                          FormatCase{90000, "01:01:00:00"}, FormatCase{8640000, "100:00:00:00"},
-                                         FormatCase{59.9, "00:59"}, FormatCase{-3, "00:00"}));
+                                         FormatCase{59.9, "00:59"}, FormatCase{-3, "00:00"}),
+                         CaseNames([](const FormatCase& c) { return CaseName(c.seconds, "s"); }));
 
 TEST_F(TimersControllerTest, ABoundFieldFollowsTheCountdownAndEndsWithIt) {
     auto* object = Platform::SceneObject::Create("Label");
