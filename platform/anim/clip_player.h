@@ -219,6 +219,7 @@ private:
 // Advances the enabled players in the animation phase, in enable order, on scaled time.
 class AnimationSystem final : public EngineSubsystem {
 public:
+    static constexpr SubsystemSlot kSlot = SubsystemSlot::Animation;
     void OnPhase(FramePhase phase) override;
     void Add(ClipPlayer& player) { _players.Add(player); }
     void Remove(ClipPlayer& player) { _players.Remove(player); }

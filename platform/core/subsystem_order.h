@@ -12,12 +12,13 @@ enum class SubsystemSlot : std::uint8_t {
     Assets,         // AssetLoader: completed loads handed over (HandOver)
     Input,          // InputSystem: the frame's input latched (Input)
     Ui,             // UiSystem: pointer routing (StartPass)
-    StateMachines,  // state machines' per-step and per-frame actions, after behaviours' own calls
+    StateMachines,  // StateMachines: actions' per-step and per-frame calls, after behaviours' own (PhysicsFixedUpdate, Update)
     Physics,        // PhysicsWorld: transforms pushed, simulated, contacts (PhysicsSimulate, PhysicsContacts)
-    Motor,          // character motors sweep against the stepped world (PhysicsMotors)
-    Navigation,     // agents follow their paths after behaviours and state machines chose them (Update)
+    Motor,          // MotorSystem: character motors sweep against the stepped world (PhysicsMotors)
+    Navigation,     // NavigationSystem: no phase of its own; builds and plans inside the caller's call
     Streams,        // StreamSystem: stream ticks and timers (PhysicsFixedUpdate ... Timers)
-    Animation,      // clip player (Animation)
+    Animation,      // AnimationSystem: clip time, clip events and end callbacks (Animation)
+    Particles,      // ParticleSystems: plays advance on their clock (Render), before the render notices
     Tweens,         // TweenSystem (PhysicsTweens, Tweens)
     Render,         // RenderSystem: render notices (Render)
     Count,

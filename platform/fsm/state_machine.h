@@ -161,6 +161,7 @@ private:
 // in enable order; one enabled during a pass waits for the next; one disabled during a pass is skipped.
 class StateMachines final : public EngineSubsystem {
 public:
+    static constexpr SubsystemSlot kSlot = SubsystemSlot::StateMachines;
     void OnPhase(FramePhase phase) override;
 
     void Add(StateMachine& machine);

@@ -13,6 +13,7 @@ class CharacterMotor;
 
 class MotorSystem final : public EngineSubsystem {
 public:
+    static constexpr SubsystemSlot kSlot = SubsystemSlot::Motor;
     void OnPhase(FramePhase phase) override;
     void Add(CharacterMotor& motor);
     void Remove(CharacterMotor& motor);

@@ -84,6 +84,7 @@ private:
 // Advances the enabled particle systems in the render phase, in enable order.
 class ParticleSystems final : public EngineSubsystem {
 public:
+    static constexpr SubsystemSlot kSlot = SubsystemSlot::Particles;
     void OnPhase(FramePhase phase) override;
     void Add(ParticleSystem& system) { _systems.Add(system); }
     void Remove(ParticleSystem& system) { _systems.Remove(system); }
