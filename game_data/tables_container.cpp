@@ -6,6 +6,7 @@
 
 #include "platform/assets/assets.h"
 #include "platform/assets/text_asset.h"
+#include "platform/core/json_read.h"
 #include "platform/log/debug.h"
 #include "platform/save/save_store.h"
 
@@ -20,7 +21,12 @@ template <class F>
 void Member(const Json& row, const char* name, F& out) {
     auto it = row.find(name);
     if (it == row.end() || it->is_null()) return;
-    out = it->get<F>();  // throws type_error on a wrong kind: caught by the loader
+    if constexpr (std::is_arithmetic_v<F>) {
+        if (!Platform::JsonRead::NumberFits(*it, out))
+            throw std::runtime_error(fmt::format("{} = {} does not fit an int", name, it->dump()));
+    } else {
+        out = it->get<F>();  // throws type_error on a wrong kind: caught by the loader
+    }
 }
 
 void FromRow(const Json& row, PlayerLevelsTableModel& m) {
@@ -90,7 +96,9 @@ const std::vector<Row>& Table(std::optional<std::vector<Row>>& cache, FileNames 
     std::string reason;
     if (ReadTableText(table, text, reason)) {
         try {
-            const Json doc = Json::parse(text);
+            std::string error;
+            const Json doc = Platform::JsonRead::Parse(text, &error);
+            if (doc.is_discarded()) throw std::runtime_error(error);
             if (!doc.is_array()) throw std::runtime_error("not a JSON array of rows");
             for (const Json& element : doc) {
                 if (!element.is_object()) throw std::runtime_error("a row is not an object");
