@@ -1,0 +1,17 @@
+// A fuzzed input script: it loads or is refused with a line number, and a loaded one plays without a crash.
+#include "fuzz/fuzz_support.h"
+#include "platform/input/input_script.h"
+
+using namespace Korvane;
+using namespace Korvane::Platform;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Fuzz::EngineScope scope(Fuzz::FreshFolder("save"));
+    std::string error;
+    if (!InputScript::LoadLines(Fuzz::Text(data, size), error, "fuzzed.jsonl")) {
+        if (error.rfind("fuzzed.jsonl:", 0) != 0) Fuzz::Broken("a refusal without its source and line: " + error);
+        return 0;
+    }
+    scope.engine().RunFrames(3, 1.f / 60);
+    return 0;
+}
