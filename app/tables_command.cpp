@@ -55,7 +55,7 @@ bool ResolveKey(const TablesArgs& args, TextCipher::Key& key) {
     if (hex.empty()) {
         std::string text;
         if (ReadText(project, text)) {
-            const auto doc = Platform::JsonRead::Parse(text);
+            const auto doc = Platform::JsonRead::Parse<Json>(text);
             const auto pointer = Json::json_pointer("/saveStore/keyHex");
             if (!doc.is_discarded() && doc.contains(pointer) && doc[pointer].is_string())
                 hex = doc[pointer].get<std::string>();
@@ -103,7 +103,7 @@ int Encipher(const TablesArgs& args) {
         const std::string name = StemBefore(source, ".json");
         std::string text;
         Json rows;
-        if (ReadText(source, text)) rows = Platform::JsonRead::Parse(text);
+        if (ReadText(source, text)) rows = Platform::JsonRead::Parse<Json>(text);
         if (!rows.is_array()) {
             std::cerr << fmt::format("{}: : not a JSON array of rows\n", source.string());
             ++errors;
@@ -113,11 +113,11 @@ int Encipher(const TablesArgs& args) {
         // The nonce is fresh per run: keep an asset whose rows did not change, so the repository sees no churn.
         std::string existing;
         if (ReadText(target, existing)) {
-            const auto asset = Platform::JsonRead::Parse(existing);
+            const auto asset = Platform::JsonRead::Parse<Json>(existing);
             std::string plain;
             if (asset.is_object() && asset.contains("text") && asset["text"].is_string() &&
                 TextCipher::Decrypt(asset["text"].get<std::string>(), key, plain) &&
-                Platform::JsonRead::Parse(plain) == rows) {
+                Platform::JsonRead::Parse<Json>(plain) == rows) {
                 std::cout << fmt::format("[tables] unchanged {}\n", target.string());
                 continue;
             }
@@ -149,7 +149,7 @@ int Decipher(const TablesArgs& args) {
     for (const fs::path& file : assets) {
         std::string text;
         Json asset;
-        if (ReadText(file, text)) asset = Platform::JsonRead::Parse(text);
+        if (ReadText(file, text)) asset = Platform::JsonRead::Parse<Json>(text);
         if (!asset.is_object() || !asset.contains("text") || !asset["text"].is_string()) {
             std::cerr << fmt::format("{}: /text: expected a text asset with a string \"text\"\n", file.string());
             ++errors;
@@ -165,7 +165,7 @@ int Decipher(const TablesArgs& args) {
             ++errors;
             continue;
         }
-        const auto rows = Platform::JsonRead::Parse(plain);
+        const auto rows = Platform::JsonRead::Parse<Json>(plain);
         if (!rows.is_array()) {
             std::cerr << fmt::format("{}: /text: the deciphered text is not a JSON array\n", file.string());
             ++errors;

@@ -7,7 +7,7 @@
 using namespace Korvane;
 using namespace Korvane::Platform;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+KORVANE_FUZZ_HARNESS(balance_tables) {
     const auto root = Fuzz::FreshFolder("content");
     const auto save = Fuzz::FreshFolder("save");
     const nlohmann::json asset = {{"$type", "TextAsset"}, {"text", std::string(Fuzz::Text(data, size))}};

@@ -6,7 +6,7 @@
 
 using namespace Korvane;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+KORVANE_FUZZ_HARNESS(boot) {
     const std::string_view bytes = Fuzz::Text(data, size);
     const auto save = Fuzz::FreshFolder("save");
     const char* files[] = {"SaveFile.sav", Platform::Services::kNotificationsFile, "device-id"};

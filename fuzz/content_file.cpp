@@ -5,7 +5,7 @@
 
 using namespace Korvane;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+KORVANE_FUZZ_HARNESS(content_file) {
     const auto root = Fuzz::FreshFolder("content");
     const auto save = Fuzz::FreshFolder("save");
     Fuzz::WriteFile(root / "data" / "Good.asset.json", R"({"$id": "data/Good", "$type": "TextAsset", "text": "ok"})");

@@ -4,7 +4,7 @@
 
 using namespace Korvane;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+KORVANE_FUZZ_HARNESS(daytime_reply) {
     const auto seconds = Platform::ParseDaytimeReply(Fuzz::Text(data, size));
     constexpr std::int64_t kFirst = 946684800;  // 2000-01-01
     constexpr std::int64_t kEnd = 4102444800;   // 2100-01-01

@@ -29,7 +29,7 @@ void Read(const Json& value, LoadContext& context) {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+KORVANE_FUZZ_HARNESS(field_reader) {
     const Json value = JsonRead::Parse(Fuzz::Text(data, size));
     if (value.is_discarded()) return 0;
     QuietContext context;

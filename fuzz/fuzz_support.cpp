@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "platform/time/main_thread_dispatcher.h"
@@ -64,6 +65,26 @@ EngineScope::EngineScope(const fs::path& saveDir, Platform::ProjectSettings sett
 EngineScope::~EngineScope() {
     Platform::Engine::Shutdown();
     Platform::MainThreadDispatcher::Clear();
+}
+
+namespace {
+std::map<std::string, Harness, std::less<>>& Harnesses() {
+    static std::map<std::string, Harness, std::less<>> harnesses;
+    return harnesses;
+}
+}  // namespace
+
+bool Register(const char* name, Harness harness) { return Harnesses().emplace(name, harness).second; }
+
+Harness Find(std::string_view name) {
+    const auto it = Harnesses().find(name);
+    return it == Harnesses().end() ? nullptr : it->second;
+}
+
+std::string Names() {
+    std::string names;
+    for (const auto& [name, harness] : Harnesses()) names += (names.empty() ? "" : ", ") + name;
+    return names;
 }
 
 void Broken(const std::string& what) {

@@ -33,6 +33,17 @@ private:
 // A harness found a fault the sanitizers can't see (a broken oracle): report and stop, so the fuzzer keeps it.
 [[noreturn]] void Broken(const std::string& what);
 
+// The harnesses by name. One program holds them all (a fuzzer, a replay), so the game links once per preset;
+// KORVANE_FUZZ_HARNESS(name) { ... } defines one, with `data` and `size` in scope.
+using Harness = int (*)(const std::uint8_t* data, std::size_t size);
+bool Register(const char* name, Harness harness);
+Harness Find(std::string_view name);
+std::string Names();  // "a, b, c"
+
 }  // namespace Korvane::Fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+#define KORVANE_FUZZ_HARNESS(name)                                                               \
+    static int KorvaneFuzz_##name(const std::uint8_t* data, std::size_t size);                  \
+    [[maybe_unused]] static const bool kKorvaneFuzzRegistered_##name =                           \
+        ::Korvane::Fuzz::Register(#name, &KorvaneFuzz_##name);                                   \
+    static int KorvaneFuzz_##name(const std::uint8_t* data, std::size_t size)

@@ -10,7 +10,7 @@
 using namespace Korvane;
 using namespace Korvane::Platform;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+KORVANE_FUZZ_HARNESS(http_probe) {
     Testing::LoopbackServer server(Testing::LoopbackServer::Mode::Answer, std::string(Fuzz::Text(data, size)));
     Fuzz::EngineScope scope(Fuzz::FreshFolder("save"));
     int answers = 0;

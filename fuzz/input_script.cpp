@@ -5,7 +5,7 @@
 using namespace Korvane;
 using namespace Korvane::Platform;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+KORVANE_FUZZ_HARNESS(input_script) {
     Fuzz::EngineScope scope(Fuzz::FreshFolder("save"));
     std::string error;
     if (!InputScript::LoadLines(Fuzz::Text(data, size), error, "fuzzed.jsonl")) {

@@ -1,5 +1,5 @@
-// Replays kept inputs through a harness's entry point, built with the project's own compiler: every crash
-// the fuzzer once found stays a test under every preset. Arguments are files or folders of files.
+// Replays kept inputs through a harness, built with the preset's own compiler: every crash the fuzzer once
+// found stays a test under every preset. Arguments: the harness name, then files or folders of files.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -9,12 +9,18 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+#include "fuzz/fuzz_support.h"
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
+    const Korvane::Fuzz::Harness harness = argc > 1 ? Korvane::Fuzz::Find(argv[1]) : nullptr;
+    if (harness == nullptr) {
+        std::fprintf(stderr, "usage: korvane_fuzz_replay HARNESS FILE|FOLDER...; harnesses: %s\n",
+                     Korvane::Fuzz::Names().c_str());
+        return 2;
+    }
     std::vector<fs::path> inputs;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 2; i < argc; ++i) {
         const fs::path given = argv[i];
         if (fs::is_directory(given)) {
             for (const auto& entry : fs::recursive_directory_iterator(given))
@@ -31,7 +37,7 @@ int main(int argc, char** argv) {
         const std::string data = bytes.str();
         std::printf("replay %s (%zu bytes)\n", path.string().c_str(), data.size());
         std::fflush(stdout);
-        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
+        harness(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
     }
     std::printf("replayed %zu inputs\n", inputs.size());
     return inputs.empty() ? 1 : 0;

@@ -10,7 +10,7 @@ using namespace Korvane;
 using namespace Korvane::Platform;
 namespace fs = std::filesystem;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+KORVANE_FUZZ_HARNESS(save_file) {
     const std::string_view bytes = Fuzz::Text(data, size);
     const auto save = Fuzz::FreshFolder("save");
     const fs::path main = save / "SaveFile.sav";

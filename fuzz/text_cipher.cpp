@@ -6,7 +6,7 @@
 using namespace Korvane;
 using namespace Korvane::Platform;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+KORVANE_FUZZ_HARNESS(text_cipher) {
     const std::string_view text = Fuzz::Text(data, size);
     std::string decoded;
     if (TextCipher::Base64Decode(text, decoded) && TextCipher::Base64Encode(decoded) != text)

@@ -32,7 +32,7 @@ for h in "${harnesses[@]}"; do
   log="build/fuzz/$h.log"
   echo "fuzz: $h for ${seconds}s"
   if ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
-     "build/fuzz/fuzz/korvane_fuzz_$h" "$work" "fuzz/corpus/$h" "${dict[@]}" \
+     KORVANE_FUZZ_HARNESS="$h" "build/fuzz/fuzz/korvane_fuzz" "$work" "fuzz/corpus/$h" "${dict[@]}" \
        -max_total_time="$seconds" -max_len=262144 -timeout=20 -rss_limit_mb=4096 -close_fd_mask=1 \
        -artifact_prefix="$crashes/" -print_final_stats=1 >"$log" 2>&1; then
     echo "fuzz: $h: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') executions, no crash"

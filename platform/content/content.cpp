@@ -67,12 +67,13 @@ std::vector<std::filesystem::path> ListContentFiles(
             problem(folder, "the folder can't be read: " + ec.message());
             continue;
         }
+        std::vector<fs::path> subfolders;
         for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
             const fs::path& path = it->path();
             std::error_code typeError;
             const fs::file_status own = it->symlink_status(typeError);
             if (!typeError && fs::is_directory(own)) {
-                folders.push_back(path);
+                subfolders.push_back(path);
                 continue;
             }
             const fs::file_status target = fs::is_symlink(own) ? fs::status(path, typeError) : own;
@@ -85,6 +86,9 @@ std::vector<std::filesystem::path> ListContentFiles(
             if (EndsWith(name, ".json") || EndsWith(name, ".table.txt")) files.push_back(path);
         }
         if (ec) problem(folder, "the folder can't be read to its end: " + ec.message());
+        // Last pushed is walked first: folders in name order, so problems come in a stable order.
+        std::sort(subfolders.rbegin(), subfolders.rend());
+        folders.insert(folders.end(), subfolders.begin(), subfolders.end());
     }
     std::sort(files.begin(), files.end());
     return files;
