@@ -8,13 +8,15 @@ using namespace Korvane;
 KORVANE_FUZZ_HARNESS(content_file) {
     const auto root = Fuzz::FreshFolder("content");
     const auto save = Fuzz::FreshFolder("save");
-    Fuzz::WriteFile(root / "data" / "Good.asset.json", R"({"$id": "data/Good", "$type": "TextAsset", "text": "ok"})");
+    Fuzz::WriteFile(root / "data" / "Good.asset.json",
+                    R"({"$id": "data/Good", "$type": "TextAsset", "text": "ok"})");
     Fuzz::WriteFile(root / "scenes" / "Fuzzed.scene.json", Fuzz::Text(data, size));
     Platform::ProjectSettings settings;
     Platform::Content::LoadProjectSettings(root, settings);
     Fuzz::EngineScope scope(save, settings);
     Platform::Content::Mount(root);
-    if (Platform::Content::Find("data/Good") == nullptr) Fuzz::Broken("a good file beside a bad one did not mount");
+    if (Platform::Content::Find("data/Good") == nullptr)
+        Fuzz::Broken("a good file beside a bad one did not mount");
     Platform::Content::LoadEverything();
     return 0;
 }

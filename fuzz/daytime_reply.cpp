@@ -1,6 +1,6 @@
 // A fuzzed Daytime reply: a time or nothing, and a time always reads back inside 2000-2099.
-#include "fuzz/fuzz_support.h"
 #include "platform/net/daytime_reply.h"
+#include "fuzz/fuzz_support.h"
 
 using namespace Korvane;
 

@@ -1,4 +1,5 @@
-// The libFuzzer entry point: KORVANE_FUZZ_HARNESS names the harness this run fuzzes (scripts/fuzz.sh sets it).
+// The libFuzzer entry point: KORVANE_FUZZ_HARNESS names the harness this run fuzzes (scripts/fuzz.sh sets
+// it).
 #include <cstdio>
 #include <cstdlib>
 

@@ -74,7 +74,9 @@ std::map<std::string, Harness, std::less<>>& Harnesses() {
 }
 }  // namespace
 
-bool Register(const char* name, Harness harness) { return Harnesses().emplace(name, harness).second; }
+bool Register(const char* name, Harness harness) {
+    return Harnesses().emplace(name, harness).second;
+}
 
 Harness Find(std::string_view name) {
     const auto it = Harnesses().find(name);

@@ -30,7 +30,7 @@ private:
     Platform::Engine* _engine;
 };
 
-// A harness found a fault the sanitizers can't see (a broken oracle): report and stop, so the fuzzer keeps it.
+// A fault the sanitizers can't see (a broken oracle): report and stop, so the fuzzer keeps the input.
 [[noreturn]] void Broken(const std::string& what);
 
 // The harnesses by name. One program holds them all (a fuzzer, a replay), so the game links once per preset;
@@ -42,8 +42,8 @@ std::string Names();  // "a, b, c"
 
 }  // namespace Korvane::Fuzz
 
-#define KORVANE_FUZZ_HARNESS(name)                                                               \
-    static int KorvaneFuzz_##name(const std::uint8_t* data, std::size_t size);                  \
-    [[maybe_unused]] static const bool kKorvaneFuzzRegistered_##name =                           \
-        ::Korvane::Fuzz::Register(#name, &KorvaneFuzz_##name);                                   \
+#define KORVANE_FUZZ_HARNESS(name)                                             \
+    static int KorvaneFuzz_##name(const std::uint8_t* data, std::size_t size); \
+    [[maybe_unused]] static const bool kKorvaneFuzzRegistered_##name =         \
+        ::Korvane::Fuzz::Register(#name, &KorvaneFuzz_##name);                 \
     static int KorvaneFuzz_##name(const std::uint8_t* data, std::size_t size)

@@ -11,7 +11,8 @@ using namespace Korvane;
 using namespace Korvane::Platform;
 
 KORVANE_FUZZ_HARNESS(http_probe) {
-    Testing::LoopbackServer server(Testing::LoopbackServer::Mode::Answer, std::string(Fuzz::Text(data, size)));
+    Testing::LoopbackServer server(Testing::LoopbackServer::Mode::Answer,
+                                   std::string(Fuzz::Text(data, size)));
     Fuzz::EngineScope scope(Fuzz::FreshFolder("save"));
     int answers = 0;
     HttpResponse seen;

@@ -24,7 +24,8 @@ KORVANE_FUZZ_HARNESS(save_file) {
         }
         std::vector<fs::path> aside;
         for (const auto& entry : fs::directory_iterator(save))
-            if (entry.path().filename().string().find(".corrupt-") != std::string::npos) aside.push_back(entry.path());
+            if (entry.path().filename().string().find(".corrupt-") != std::string::npos)
+                aside.push_back(entry.path());
         const nlohmann::json doc = JsonRead::Parse(bytes);
         const bool usable = !doc.is_discarded() && doc.is_object();
         if (usable != aside.empty()) Fuzz::Broken("a usable file was moved aside, or a damaged one kept");
@@ -33,6 +34,7 @@ KORVANE_FUZZ_HARNESS(save_file) {
         SaveStore::Save("FuzzProbe", 42);
     }
     Fuzz::EngineScope restarted(save);
-    if (SaveStore::LoadInt("FuzzProbe", 0) != 42) Fuzz::Broken("a value saved over the file did not load back");
+    if (SaveStore::LoadInt("FuzzProbe", 0) != 42)
+        Fuzz::Broken("a value saved over the file did not load back");
     return 0;
 }

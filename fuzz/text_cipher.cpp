@@ -1,7 +1,7 @@
 // Fuzzed cipher texts. The oracle: only canonical envelopes decipher (their base64 is exactly what encoding
 // the decoded bytes gives back), and any base64 that decodes re-encodes to itself.
-#include "fuzz/fuzz_support.h"
 #include "platform/save/text_cipher.h"
+#include "fuzz/fuzz_support.h"
 
 using namespace Korvane;
 using namespace Korvane::Platform;

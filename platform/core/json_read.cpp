@@ -28,7 +28,9 @@ bool WithinDepth(std::string_view text, int limit) {
     return true;
 }
 
-std::string DepthReason(int limit) { return "nested deeper than " + std::to_string(limit) + " levels"; }
+std::string DepthReason(int limit) {
+    return "nested deeper than " + std::to_string(limit) + " levels";
+}
 
 std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
     std::int64_t sum = 0;

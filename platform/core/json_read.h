@@ -72,7 +72,8 @@ bool NumberFits(const J& j, T& out) {
     } else {
         if (!j.is_number()) return false;
         const double v = j.template get<double>();
-        if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<T>::max())) return false;
+        if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<T>::max()))
+            return false;
         out = static_cast<T>(v);
         return true;
     }

@@ -15,7 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ErrnoText() { return std::strerror(errno); }
+std::string ErrnoText() {
+    return std::strerror(errno);
+}
 
 bool Fail(Failure& failure, std::string step, std::string error) {
     failure = {std::move(step), std::move(error)};
@@ -111,7 +113,8 @@ void SweepTemps(const fs::path& folder, const std::function<bool(std::string_vie
         std::error_code typeError;
         // A link at a temporary's name is removed as a link; its target is never touched.
         const fs::file_status status = it->symlink_status(typeError);
-        if (owner.empty() || !belongs(owner) || (!fs::is_regular_file(status) && !fs::is_symlink(status))) continue;
+        if (owner.empty() || !belongs(owner) || (!fs::is_regular_file(status) && !fs::is_symlink(status)))
+            continue;
         std::error_code removeError;
         if (fs::remove(it->path(), removeError) && removed) removed(name);
     }

@@ -40,9 +40,8 @@ Outcome Korvane(std::vector<std::string> args) {
 class VerbsTest : public testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("korvane_verbs_" + std::to_string(::getpid()) + "_" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("korvane_verbs_" + std::to_string(::getpid()) + "_" +
+                                           testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir / "content");
         fs::create_directories(dir / "save");
@@ -65,7 +64,9 @@ TEST_P(BadRunTest, EndsNonZeroNamingTheArgument) {
     std::vector<std::string> args{"run", "--quiet"};
     for (std::string a : GetParam().args) args.push_back(a.rfind("@", 0) == 0 ? Path(a.c_str() + 1) : a);
     // What a case leaves out is good: the test's own empty content and save folders.
-    const auto has = [&args](const char* option) { return std::find(args.begin(), args.end(), option) != args.end(); };
+    const auto has = [&args](const char* option) {
+        return std::find(args.begin(), args.end(), option) != args.end();
+    };
     if (!has("--content")) args.insert(args.end(), {"--content", Path("content")});
     if (!has("--save-dir")) args.insert(args.end(), {"--save-dir", Path("save")});
     const Outcome o = Korvane(args);
@@ -113,8 +114,8 @@ TEST_F(VerbsTest, SaveVerbsOnASaveNestedPastTheLimitMoveItAsideAndCarryOn) {
 }
 
 TEST_F(VerbsTest, ControlCharactersInKeysAreEscapedWhenPrinted) {
-    const Outcome set = Korvane({"save", "set", "a\x1b[2Jb", "v", "--save-dir", Path("save"), "--content",
-                                 Path("content")});
+    const Outcome set =
+        Korvane({"save", "set", "a\x1b[2Jb", "v", "--save-dir", Path("save"), "--content", Path("content")});
     EXPECT_EQ(set.exit, 0);
     EXPECT_THAT(set.out, testing::HasSubstr("a\\x1B[2Jb = v"));
     EXPECT_THAT(set.out, testing::Not(testing::HasSubstr("\x1b")));

@@ -13,7 +13,8 @@ using namespace Korvane::Platform;
 namespace fs = std::filesystem;
 
 std::string Nested(int depth) {
-    return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']');
+    return std::string(static_cast<std::size_t>(depth), '[') +
+           std::string(static_cast<std::size_t>(depth), ']');
 }
 
 struct HostileCase {
@@ -34,13 +35,15 @@ TEST_P(HostileFileTest, IsAnErrorNamingTheFileAndTheRestMounts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, HostileFileTest,
-    ::testing::Values(
-        HostileCase{"NestedPastTheLimit", R"({"$id": "data/Bad", "$type": "SampleData", "x": )" + Nested(256) + "}",
-                    "data/Bad.asset.json: /: nested deeper than 256 levels"},
-        HostileCase{"NameNotAString", R"({"$id": "data/Bad", "$type": "SampleData", "name": 5})",
-                    "data/Bad.asset.json: /name: expected a string, got 5"},
-        HostileCase{"NumberTooLargeForADouble", R"({"$id": "data/Bad", "$type": "SampleData", "_value": 1e400})",
-                    "data/Bad.asset.json: /: malformed JSON: "}),
+    ::testing::Values(HostileCase{"NestedPastTheLimit",
+                                  R"({"$id": "data/Bad", "$type": "SampleData", "x": )" + Nested(256) + "}",
+                                  "data/Bad.asset.json: /: nested deeper than 256 levels"},
+                      HostileCase{"NameNotAString",
+                                  R"({"$id": "data/Bad", "$type": "SampleData", "name": 5})",
+                                  "data/Bad.asset.json: /name: expected a string, got 5"},
+                      HostileCase{"NumberTooLargeForADouble",
+                                  R"({"$id": "data/Bad", "$type": "SampleData", "_value": 1e400})",
+                                  "data/Bad.asset.json: /: malformed JSON: "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ContentTest, ALinkLoopIsAnErrorByPathAndTheScanGoesOn) {
@@ -56,14 +59,18 @@ TEST_F(ContentTest, ALinkLoopIsAnErrorByPathAndTheScanGoesOn) {
     EXPECT_NE(Content::Find("z/Late"), nullptr);
 }
 
-// Tests run as root, who reads a mode-000 folder anyway, so the walk takes a folder opener that fails for one.
+// Tests run as root, who reads a mode-000 folder anyway, so the walk takes a folder opener that fails for
+// one.
 TEST_F(ContentTest, AnUnreadableFolderIsAnErrorByNameAndTheFilesAfterItAreFound) {
     Write("a/A.asset.json", "{}");
     Write("b/B.asset.json", "{}");
     Write("c/C.asset.json", "{}");
     std::vector<std::string> problems;
     const auto files = ListContentFiles(
-        root, [&](const fs::path& path, const std::string& reason) { problems.push_back(path.filename().string() + ": " + reason); },
+        root,
+        [&](const fs::path& path, const std::string& reason) {
+            problems.push_back(path.filename().string() + ": " + reason);
+        },
         [this](const fs::path& folder, std::error_code& ec) {
             if (folder == root / "b") {
                 ec = std::make_error_code(std::errc::permission_denied);
@@ -76,7 +83,8 @@ TEST_F(ContentTest, AnUnreadableFolderIsAnErrorByNameAndTheFilesAfterItAreFound)
 }
 
 TEST_F(ContentTest, AModeZeroFolderFailsTheMountByName) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads a mode-000 folder; the folder-opener test covers the walk";
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads a mode-000 folder; the folder-opener test covers the walk";
     Write("b/B.asset.json", R"({"$id": "b/B", "$type": "SampleData"})");
     Write("c/C.asset.json", R"({"$id": "c/C", "$type": "SampleData"})");
     ::chmod((root / "b").c_str(), 0);
@@ -89,7 +97,8 @@ TEST_F(ContentTest, AModeZeroFolderFailsTheMountByName) {
 TEST_F(ContentTest, ObjectsNestedPastTheObjectLimitAreAnErrorAndTheSceneStillBuilds) {
     std::string object = "{}";
     for (int i = 0; i < kMaxObjectDepth; ++i) object = R"({"children": [)" + object + "]}";
-    Write("scenes/S.scene.json", R"({"$id": "scenes/S", "$type": "Scene", "name": "S", "objects": [)" + object + "]}");
+    Write("scenes/S.scene.json",
+          R"({"$id": "scenes/S", "$type": "Scene", "name": "S", "objects": [)" + object + "]}");
     ASSERT_TRUE(Content::Mount(root));
     SceneManager::LoadSceneNow("S");
     EXPECT_THAT(OnlyError(), ::testing::HasSubstr("objects nested deeper than 100 levels"));
@@ -101,7 +110,8 @@ TEST_F(ContentTest, AFloatFieldBeyondFloatIsAnErrorNamingTheField) {
         {"components": [{"type": "Probe", "fields": {"_speed": 1e39}}]}]})");
     ASSERT_TRUE(Content::Mount(root));
     SceneManager::LoadSceneNow("S");
-    EXPECT_EQ(OnlyError(), "scenes/S.scene.json: /objects/0/components/0/fields/_speed: number out of range, got 1e+39");
+    EXPECT_EQ(OnlyError(),
+              "scenes/S.scene.json: /objects/0/components/0/fields/_speed: number out of range, got 1e+39");
 }
 
 }  // namespace

@@ -9,7 +9,8 @@ namespace Korvane::Platform {
 namespace {
 
 std::string Nested(int depth, char open = '[', char close = ']') {
-    return std::string(static_cast<std::size_t>(depth), open) + std::string(static_cast<std::size_t>(depth), close);
+    return std::string(static_cast<std::size_t>(depth), open) +
+           std::string(static_cast<std::size_t>(depth), close);
 }
 
 TEST(JsonReadTest, ParseRefusesOneLevelPastTheLimitAndKeepsTheLimitItself) {
