@@ -1,8 +1,11 @@
 #include "app/cli.h"
 
 #include <CLI/CLI.hpp>
+#include <exception>
+#include <iostream>
 
 #include "app/verbs.h"
+#include "platform/core/engine.h"
 
 namespace Korvane::App {
 
@@ -16,7 +19,17 @@ int Main(int argc, char** argv) {
     AddSaveCommand(app, action);
     AddTypesCommand(app, action);
     CLI11_PARSE(app, argc, argv);
-    return action ? action() : 0;
+    if (!action) return 0;
+    // The last line of defence: whatever a verb failed to handle ends it with a message, never a terminate.
+    try {
+        return action();
+    } catch (const std::exception& e) {
+        std::cerr << "[korvane] internal error, stopped: " << e.what() << std::endl;
+    } catch (...) {
+        std::cerr << "[korvane] internal error, stopped" << std::endl;
+    }
+    if (Platform::Engine::Exists()) Platform::Engine::Shutdown();
+    return 3;
 }
 
 }  // namespace Korvane::App

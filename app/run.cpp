@@ -2,7 +2,9 @@
 
 #include "app/run_report.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <fmt/format.h>
 #include <iostream>
 #include <memory>
@@ -28,7 +30,34 @@ std::filesystem::path DefaultSaveDir() {
 
 std::filesystem::path DefaultContentDir() { return std::filesystem::current_path() / "content"; }
 
+namespace {
+// The reason the options can't make a run, naming the option; empty when they can.
+std::string OptionsProblem(const RunOptions& options) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (options.frames && *options.frames < 0) return fmt::format("--frames: {} is below 0", *options.frames);
+    if (options.seconds) {
+        const double frames = *options.seconds / options.frameSeconds;
+        if (!std::isfinite(*options.seconds) || *options.seconds < 0 ||
+            frames > static_cast<double>(std::numeric_limits<int>::max()))
+            return fmt::format("--seconds: {} is not a number of seconds from 0 to {:.0f}", *options.seconds,
+                               std::numeric_limits<int>::max() * static_cast<double>(options.frameSeconds));
+    }
+    if (!options.contentDir.empty() && !fs::is_directory(options.contentDir, ec))
+        return fmt::format("--content: {} is not a folder", options.contentDir.string());
+    if (!options.saveDir.empty() && fs::exists(options.saveDir, ec) && !fs::is_directory(options.saveDir, ec))
+        return fmt::format("--save-dir: {} is not a folder", options.saveDir.string());
+    if (!options.inputFile.empty() && !fs::is_regular_file(options.inputFile, ec))
+        return fmt::format("--input: {} is not a file", options.inputFile.string());
+    return {};
+}
+}  // namespace
+
 int Run(const RunOptions& options) {
+    if (const std::string problem = OptionsProblem(options); !problem.empty()) {
+        std::cerr << "[run] " << problem << std::endl;
+        return 2;
+    }
     if (!options.traceFile.empty() && !Trace::Open(options.traceFile)) return 2;
 
     EngineConfig config;
@@ -36,8 +65,7 @@ int Run(const RunOptions& options) {
     config.contentDir = options.contentDir;
     config.consoleLog = !options.quiet;
     // Content: settings before the engine exists (it takes them in its config), the index right after.
-    std::error_code ec;
-    const bool haveContent = !options.contentDir.empty() && std::filesystem::is_directory(options.contentDir, ec);
+    const bool haveContent = !options.contentDir.empty();
     if (haveContent) {
         std::vector<ContentIssue> issues;
         if (!Content::LoadProjectSettings(options.contentDir, config.settings, &issues)) {
@@ -67,7 +95,7 @@ int Run(const RunOptions& options) {
     if (!options.inputFile.empty()) {
         std::string error;
         if (!InputScript::LoadFile(options.inputFile, error)) {
-            std::cerr << error << std::endl;
+            std::cerr << "[run] --input: " << error << std::endl;
             Engine::Shutdown();
             Trace::Close();
             return 2;

@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -11,6 +13,7 @@
 #include <sstream>
 
 #include "app/run.h"
+#include "platform/core/json_read.h"
 #include "app/verbs.h"
 #include "platform/core/engine.h"
 #include "platform/save/save_store.h"
@@ -33,7 +36,7 @@ nlohmann::json ProjectSettingsOf(const fs::path& contentDir) {
     if (!in) return nlohmann::json::object();
     std::ostringstream text;
     text << in.rdbuf();
-    auto doc = nlohmann::json::parse(text.str(), nullptr, false);
+    auto doc = Platform::JsonRead::Parse(text.str());
     return doc.is_object() ? doc : nlohmann::json::object();
 }
 
@@ -50,6 +53,8 @@ bool ParseReal(const std::string& text, F& out) {
         std::size_t used = 0;
         const double value = std::stod(text, &used);
         if (used != text.size()) return false;
+        // A finite value beyond the type (1e39 for a float) would be stored as infinity; it is refused.
+        if (std::isfinite(value) && std::fabs(value) > static_cast<double>(std::numeric_limits<F>::max())) return false;
         out = static_cast<F>(value);
         return true;
     } catch (const std::exception&) {
@@ -85,13 +90,29 @@ nlohmann::json EntryFor(const std::string& type, const std::string& text) {
     return nullptr;
 }
 
+// Text from the command line or a save file, with control characters as \xNN: a key holding terminal escapes
+// must not drive the tester's terminal.
+std::string Shown(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            out += fmt::format("\\x{:02X}", u);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string TypeOf(const nlohmann::json& entry) {
     if (entry.is_object() && entry.contains("type") && entry["type"].is_string()) return entry["type"];
     return "?";
 }
 
 std::string ValueText(const nlohmann::json& entry, bool rawStrings) {
-    if (!entry.is_object() || !entry.contains("value")) return entry.dump();
+    if (!entry.is_object() || !entry.contains("value"))
+        return entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     const nlohmann::json& value = entry["value"];
     if (rawStrings && value.is_string()) return value.get<std::string>();
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -115,13 +136,14 @@ int RunSave(const SaveArgs& args) {
     } else if (args.verb == "list") {
         for (const std::string& key : store.GetKeys(args.file)) {
             const nlohmann::json* entry = store.Find(args.file, key);
-            std::cout << fmt::format("{}\t{}\t{}\n", nlohmann::json(key).dump(), TypeOf(*entry), ValueText(*entry, false));
+            const std::string shownKey = nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            std::cout << fmt::format("{}\t{}\t{}\n", shownKey, Shown(TypeOf(*entry)), ValueText(*entry, false));
         }
     } else if (args.verb == "get") {
         if (const nlohmann::json* entry = store.Find(args.file, args.key)) {
             std::cout << ValueText(*entry, true) << '\n';
         } else {
-            std::cerr << fmt::format("[save] no key \"{}\" in {}\n", args.key, *file);
+            std::cerr << fmt::format("[save] no key \"{}\" in {}\n", Shown(args.key), *file);
             result = 1;
         }
     } else if (args.verb == "set") {
@@ -134,20 +156,20 @@ int RunSave(const SaveArgs& args) {
         nlohmann::json entry = EntryFor(type, args.value);
         if (entry.is_null()) {
             std::cerr << fmt::format("[save] \"{}\" is not a {} (--type sets int, long, float, double, bool or string)\n",
-                                     args.value, type);
+                                     Shown(args.value), Shown(type));
             result = 2;
         } else if (!store.Put(args.file, args.key, std::move(entry))) {
             result = 2;
         } else {
-            std::cout << fmt::format("[save] {} = {} ({}) in {}\n", args.key, args.value, type, *file);
+            std::cout << fmt::format("[save] {} = {} ({}) in {}\n", Shown(args.key), Shown(args.value), type, *file);
         }
     } else if (args.verb == "delete") {
         if (!store.KeyExists(args.file, args.key)) {
-            std::cout << fmt::format("[save] no key \"{}\" in {}; nothing to delete\n", args.key, *file);
+            std::cout << fmt::format("[save] no key \"{}\" in {}; nothing to delete\n", Shown(args.key), *file);
         } else if (!store.DeleteKey(args.file, args.key)) {
             result = 2;
         } else {
-            std::cout << fmt::format("[save] deleted {} from {}\n", args.key, *file);
+            std::cout << fmt::format("[save] deleted {} from {}\n", Shown(args.key), *file);
         }
     }
     Engine::Shutdown();

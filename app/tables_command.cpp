@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/run.h"
+#include "platform/core/json_read.h"
 #include "app/verbs.h"
 #include "platform/save/text_cipher.h"
 
@@ -54,7 +55,7 @@ bool ResolveKey(const TablesArgs& args, TextCipher::Key& key) {
     if (hex.empty()) {
         std::string text;
         if (ReadText(project, text)) {
-            const auto doc = Json::parse(text, nullptr, false);
+            const auto doc = Platform::JsonRead::Parse<Json>(text);
             const auto pointer = Json::json_pointer("/saveStore/keyHex");
             if (!doc.is_discarded() && doc.contains(pointer) && doc[pointer].is_string())
                 hex = doc[pointer].get<std::string>();
@@ -102,7 +103,7 @@ int Encipher(const TablesArgs& args) {
         const std::string name = StemBefore(source, ".json");
         std::string text;
         Json rows;
-        if (ReadText(source, text)) rows = Json::parse(text, nullptr, false);
+        if (ReadText(source, text)) rows = Platform::JsonRead::Parse<Json>(text);
         if (!rows.is_array()) {
             std::cerr << fmt::format("{}: : not a JSON array of rows\n", source.string());
             ++errors;
@@ -112,11 +113,11 @@ int Encipher(const TablesArgs& args) {
         // The nonce is fresh per run: keep an asset whose rows did not change, so the repository sees no churn.
         std::string existing;
         if (ReadText(target, existing)) {
-            const auto asset = Json::parse(existing, nullptr, false);
+            const auto asset = Platform::JsonRead::Parse<Json>(existing);
             std::string plain;
             if (asset.is_object() && asset.contains("text") && asset["text"].is_string() &&
                 TextCipher::Decrypt(asset["text"].get<std::string>(), key, plain) &&
-                Json::parse(plain, nullptr, false) == rows) {
+                Platform::JsonRead::Parse<Json>(plain) == rows) {
                 std::cout << fmt::format("[tables] unchanged {}\n", target.string());
                 continue;
             }
@@ -148,7 +149,7 @@ int Decipher(const TablesArgs& args) {
     for (const fs::path& file : assets) {
         std::string text;
         Json asset;
-        if (ReadText(file, text)) asset = Json::parse(text, nullptr, false);
+        if (ReadText(file, text)) asset = Platform::JsonRead::Parse<Json>(text);
         if (!asset.is_object() || !asset.contains("text") || !asset["text"].is_string()) {
             std::cerr << fmt::format("{}: /text: expected a text asset with a string \"text\"\n", file.string());
             ++errors;
@@ -164,7 +165,7 @@ int Decipher(const TablesArgs& args) {
             ++errors;
             continue;
         }
-        const auto rows = Json::parse(plain, nullptr, false);
+        const auto rows = Platform::JsonRead::Parse<Json>(plain);
         if (!rows.is_array()) {
             std::cerr << fmt::format("{}: /text: the deciphered text is not a JSON array\n", file.string());
             ++errors;

@@ -8,6 +8,7 @@
 #include "game_data/asset_container.h"
 #include "game_data/game_values.h"
 #include "game_data/tables_container.h"
+#include "platform/core/json_read.h"
 #include "platform/loc/string_tables.h"
 #include "platform/log/debug.h"
 #include "platform/save/save_store.h"
@@ -191,7 +192,8 @@ std::int64_t Helpers::DailyRewardWaitingTimeLeft() {
 std::int64_t Helpers::DailyRewardWaitingTimeLeft(std::int64_t nowUnixSeconds) {
     const std::int64_t claimTime = SaveStore::LoadLong(Keys::Key(GameValues::DailyRewardsClaimTime), 0);
     if (claimTime == 0) return 0;
-    return claimTime + kDailyRewardPeriodSeconds - nowUnixSeconds;
+    using Platform::JsonRead::SaturatingAdd, Platform::JsonRead::SaturatingSub;
+    return SaturatingSub(SaturatingAdd(claimTime, kDailyRewardPeriodSeconds), nowUnixSeconds);
 }
 
 bool Helpers::CheckDailyRewardsAvailability() {
@@ -203,7 +205,8 @@ bool Helpers::CheckDailyRewardsAvailability(std::int64_t nowUnixSeconds) {
     const auto& rows = Game::TablesContainer::DailyRewards();
     if (day >= static_cast<int>(rows.size())) return true;  // a completed calendar is never reset
     const std::int64_t claimTime = SaveStore::LoadLong(Keys::Key(GameValues::DailyRewardsClaimTime), 0);
-    if (claimTime + kDailyStreakResetSeconds - nowUnixSeconds > 0) return true;
+    using Platform::JsonRead::SaturatingAdd, Platform::JsonRead::SaturatingSub;
+    if (SaturatingSub(SaturatingAdd(claimTime, kDailyStreakResetSeconds), nowUnixSeconds) > 0) return true;
 
     auto batch = SaveStore::BeginBatch();
     bool ok = true;

@@ -6,6 +6,7 @@
 
 #include "platform/assets/assets.h"
 #include "platform/assets/text_asset.h"
+#include "platform/core/json_read.h"
 #include "platform/log/debug.h"
 #include "platform/save/save_store.h"
 
@@ -60,7 +61,9 @@ const std::vector<Row>& Table(std::optional<std::vector<Row>>& cache, FileNames 
     std::string reason;
     if (ReadTableText(table, text, reason)) {
         try {
-            const Json doc = Json::parse(text);
+            std::string error;
+            const Json doc = Platform::JsonRead::Parse(text, &error);
+            if (doc.is_discarded()) throw std::runtime_error(error);
             if (!doc.is_array()) throw std::runtime_error("not a JSON array of rows");
             RowContext context;
             context.SetFile(Platform::ToString(table));

@@ -8,6 +8,7 @@ packages=(
   libbullet-dev librecast-dev nlohmann-json3-dev libssl-dev libcurl4-openssl-dev
   libasio-dev libglm-dev libfmt-dev libspdlog-dev libcli11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/assets/data_asset.h"
+#include "platform/core/json_read.h"
 #include "platform/core/instantiate.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
@@ -36,15 +37,62 @@ std::shared_ptr<const Json> ParseFile(const std::filesystem::path& path, const s
     }
     std::stringstream text;
     text << in.rdbuf();
-    try {
-        return std::make_shared<const Json>(Json::parse(text.str()));
-    } catch (const Json::parse_error& e) {
-        report(true, shown + ": /: malformed JSON: " + e.what());
+    if (!in.good() && !in.eof()) {
+        report(true, shown + ": /: can't be read");
         return nullptr;
     }
+    std::string error;
+    Json doc = JsonRead::Parse(text.str(), &error);
+    if (doc.is_discarded()) {
+        report(true, shown + ": /: " + (error == JsonRead::DepthReason() ? error : "malformed JSON: " + error));
+        return nullptr;
+    }
+    return std::make_shared<const Json>(std::move(doc));
 }
 
 }  // namespace
+
+std::vector<std::filesystem::path> ListContentFiles(
+    const std::filesystem::path& root, const std::function<void(const std::filesystem::path&, const std::string&)>& problem,
+    const FolderOpener& open) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    std::vector<fs::path> folders{root};
+    while (!folders.empty()) {
+        const fs::path folder = std::move(folders.back());
+        folders.pop_back();
+        std::error_code ec;
+        fs::directory_iterator it = open ? open(folder, ec) : fs::directory_iterator(folder, ec);
+        if (ec) {
+            problem(folder, "the folder can't be read: " + ec.message());
+            continue;
+        }
+        std::vector<fs::path> subfolders;
+        for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            const fs::path& path = it->path();
+            std::error_code typeError;
+            const fs::file_status own = it->symlink_status(typeError);
+            if (!typeError && fs::is_directory(own)) {
+                subfolders.push_back(path);
+                continue;
+            }
+            const fs::file_status target = fs::is_symlink(own) ? fs::status(path, typeError) : own;
+            if (typeError) {
+                problem(path, "can't be read: " + typeError.message());
+                continue;
+            }
+            if (!fs::is_regular_file(target)) continue;
+            const std::string name = path.filename().string();
+            if (EndsWith(name, ".json") || EndsWith(name, ".table.txt")) files.push_back(path);
+        }
+        if (ec) problem(folder, "the folder can't be read to its end: " + ec.message());
+        // Last pushed is walked first: folders in name order, so problems come in a stable order.
+        std::sort(subfolders.rbegin(), subfolders.rend());
+        folders.insert(folders.end(), subfolders.begin(), subfolders.end());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 // A LoadContext over one file: its local ids, the fields whose references wait for every object to exist.
 class ContentBuild final : public LoadContext {
@@ -309,6 +357,10 @@ SceneObject* ContentBuild::CreateObject(const Json& json, Transform* parent) {
         Error("expected an object, got " + DescribeJson(json));
         return nullptr;
     }
+    if (currentPath.size() + _chain.size() >= static_cast<std::size_t>(kMaxObjectDepth)) {
+        Error("objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels (children and templates)");
+        return nullptr;
+    }
     if (json.contains("instanceOf")) {
         SceneObject* instance = CreateInstance(json, parent);
         if (instance != nullptr) {
@@ -329,8 +381,10 @@ SceneObject* ContentBuild::CreateObject(const Json& json, Transform* parent) {
         transform = std::make_unique<Transform>();
         transform->SetType(TypeRegistry::Find(typeid(Transform)));
     }
-    SceneObject* object = SceneObject::CreateWith(std::move(transform), json.value("name", std::string("SceneObject")),
-                                                  parent);
+    // A name of the wrong kind is reported by ApplyObjectBasics; the object keeps the default meanwhile.
+    const auto name = json.find("name");
+    SceneObject* object = SceneObject::CreateWith(
+        std::move(transform), name != json.end() && name->is_string() ? name->get<std::string>() : "SceneObject", parent);
     object->SetType(TypeRegistry::Find(typeid(SceneObject)));
     RegisterId(json, *object);
     ApplyObjectBasics(*object, json);
@@ -428,15 +482,11 @@ bool ContentDatabase::Mount(const std::filesystem::path& contentRoot, MountOptio
         Report(true, root.string() + ": /: the content folder does not exist");
         return false;
     }
-    std::vector<std::filesystem::path> files;
-    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (!it->is_regular_file()) continue;
-        const std::string name = it->path().filename().string();
-        if (!EndsWith(name, ".json") && !EndsWith(name, ".table.txt")) continue;
-        files.push_back(it->path());
-    }
-    std::sort(files.begin(), files.end());
+    const std::vector<std::filesystem::path> files =
+        ListContentFiles(root, [this](const std::filesystem::path& path, const std::string& reason) {
+            // Lexically: resolving the path would fail again on the very link loop being reported.
+            Report(true, path.lexically_relative(root).generic_string() + ": " + reason);
+        });
 
     for (const auto& path : files) {
         const std::string shown = std::filesystem::relative(path, root, ec).generic_string();
@@ -455,7 +505,14 @@ bool ContentDatabase::Mount(const std::filesystem::path& contentRoot, MountOptio
         entry.type = need("$type");
         if (entry.type.empty()) continue;
         entry.file = shown;
-        entry.name = json->value("name", entry.id.substr(entry.id.rfind('/') + 1));
+        entry.name = entry.id.substr(entry.id.rfind('/') + 1);
+        if (const auto name = json->find("name"); name != json->end()) {
+            if (!name->is_string()) {
+                Report(true, shown + ": /name: expected a string, got " + DescribeJson(*name));
+                continue;
+            }
+            entry.name = name->get<std::string>();
+        }
         entry.address = json->contains("address") && (*json)["address"].is_string() ? (*json)["address"].get<std::string>()
                                                                                  : std::string();
         entry.json = json;

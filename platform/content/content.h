@@ -42,6 +42,20 @@ struct MountOptions {
     bool strict = false;  // unknown fields are errors, not warnings
 };
 
+// Opens one folder of the content walk; tests pass one that fails for chosen folders.
+using FolderOpener = std::function<std::filesystem::directory_iterator(const std::filesystem::path&, std::error_code&)>;
+
+// Every content file (".json", ".table.txt") below `root`, sorted. A folder or entry that can't be read (no
+// permission, a link loop, a dangling link) is reported to `problem` by its path, and the walk goes on past it.
+// Links to folders are not followed.
+std::vector<std::filesystem::path> ListContentFiles(
+    const std::filesystem::path& root, const std::function<void(const std::filesystem::path&, const std::string&)>& problem,
+    const FolderOpener& open = {});
+
+// Deeper nesting of scene objects (children, and templates instanced inside templates) is refused: no real
+// scene needs it, and building recurses once per level.
+inline constexpr int kMaxObjectDepth = 100;
+
 class Content {
 public:
     // Reads <dir>/project.json into `out`; a missing file leaves the defaults. False on any error.

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/core/json_read.h"
 #include "platform/input/input_system.h"
 
 namespace Korvane::Platform {
@@ -27,17 +28,19 @@ InputScriptLine ParseLine(const json& line) {
     InputScriptLine out;
     for (const auto& [key, value] : line.items()) {
         if (key == "frame") {
-            if (!value.is_number_integer() || value.get<std::int64_t>() < 0)
+            std::int64_t frame = 0;
+            if (!value.is_number_integer() || !JsonRead::NumberFits(value, frame) || frame < 0)
                 throw LineError("\"frame\" must be a whole number >= 0");
-            out.frame = value.get<std::int64_t>();
+            out.frame = frame;
         } else if (key == "time") {
             if (!value.is_number() || value.get<double>() < 0)
                 throw LineError("\"time\" must be a number >= 0");
             out.time = value.get<double>();
         } else if (key == "axes") {
             for (const auto& [name, v] : ObjectField(line, "axes").items()) {
-                if (!v.is_number()) throw LineError("axis \"" + name + "\" must be a number");
-                out.axes[name] = v.get<float>();
+                float axis = 0;
+                if (!JsonRead::NumberFits(v, axis)) throw LineError("axis \"" + name + "\" must be a number");
+                out.axes[name] = axis;
             }
         } else if (key == "buttons") {
             for (const auto& [name, v] : ObjectField(line, "buttons").items()) {
@@ -54,8 +57,9 @@ InputScriptLine ParseLine(const json& line) {
         } else if (key == "pointer") {
             for (const auto& [name, v] : ObjectField(line, "pointer").items()) {
                 if (name == "x" || name == "y") {
-                    if (!v.is_number()) throw LineError("pointer \"" + name + "\" must be a number");
-                    (name == "x" ? out.pointerX : out.pointerY) = v.get<float>();
+                    float at = 0;
+                    if (!JsonRead::NumberFits(v, at)) throw LineError("pointer \"" + name + "\" must be a number");
+                    (name == "x" ? out.pointerX : out.pointerY) = at;
                 } else if (name == "down") {
                     if (!v.is_boolean()) throw LineError("pointer \"down\" must be true or false");
                     out.pointerDown = v.get<bool>();
@@ -84,7 +88,10 @@ bool InputScript::LoadLines(std::string_view text, std::string& error, std::stri
         const auto first = raw.find_first_not_of(" \t");
         if (first == std::string::npos || raw[first] == '#') continue;
         try {
-            InputScriptLine line = ParseLine(json::parse(raw));
+            std::string parseError;
+            const json parsed = JsonRead::Parse(raw, &parseError);
+            if (parsed.is_discarded()) throw LineError(parseError);
+            InputScriptLine line = ParseLine(parsed);
             line.lineNumber = number;
             lines.push_back(std::move(line));
         } catch (const std::exception& e) {
@@ -100,14 +107,26 @@ bool InputScript::LoadLines(std::string_view text, std::string& error, std::stri
 }
 
 bool InputScript::LoadFile(const std::filesystem::path& path, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
+        error = path.string() + ": not a file";
+        return false;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         error = path.string() + ": cannot be read";
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return LoadLines(text.str(), error, path.string());
+    // Reading stops one chunk past the cap, so a file that keeps growing while read ends there too.
+    std::string text;
+    char chunk[1 << 16];
+    while (text.size() <= kMaxFileBytes && file.read(chunk, sizeof chunk).gcount() > 0)
+        text.append(chunk, static_cast<std::size_t>(file.gcount()));
+    if (text.size() > kMaxFileBytes) {
+        error = path.string() + ": larger than " + std::to_string(kMaxFileBytes) + " bytes";
+        return false;
+    }
+    return LoadLines(text, error, path.string());
 }
 
 bool InputScript::LoadFile(const std::filesystem::path& path) {

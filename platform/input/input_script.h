@@ -19,6 +19,9 @@ namespace Korvane::Platform {
 
 class InputScript {
 public:
+    // A script file larger than this is refused: no scripted session needs more, and it bounds the read.
+    static constexpr std::size_t kMaxFileBytes = 16u << 20;
+
     // Replaces the current script. On a malformed line nothing is loaded; `error` reads
     // "{source}:{line}: {reason}".
     static bool LoadFile(const std::filesystem::path& path, std::string& error);

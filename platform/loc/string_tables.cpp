@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/core/json_read.h"
 #include "platform/log/debug.h"
 
 namespace Korvane::Platform {
@@ -64,9 +65,10 @@ bool StringTables::LoadFile(const fs::path& file, std::string_view folderLanguag
         ReportBadFile(file, "", "unreadable");
         return false;
     }
-    const nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+    std::string error;
+    const nlohmann::json doc = JsonRead::Parse(text.str(), &error);
     if (doc.is_discarded() || !doc.is_object()) {
-        ReportBadFile(file, "", "not a JSON object");
+        ReportBadFile(file, "", error == JsonRead::DepthReason() ? error : "not a JSON object");
         return false;
     }
     if (const auto type = doc.find("$type"); type == doc.end() || *type != "StringTable") {

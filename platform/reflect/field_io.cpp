@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/engine.h"
+#include "platform/core/json_read.h"
 #include "platform/math/mathf.h"
 
 namespace Korvane::Platform {
@@ -51,6 +52,24 @@ bool ReadDouble(const Json& value, double& out, LoadContext& context) {
     return true;
 }
 
+namespace {
+template <class F>
+bool ReadFittingReal(const Json& value, F& out, LoadContext& context) {
+    if (!value.is_number()) {
+        context.Error("expected a number, got " + DescribeJson(value));
+        return false;
+    }
+    if (!JsonRead::NumberFits(value, out)) {
+        context.Error("number out of range, got " + DescribeJson(value));
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool ReadReal(const Json& value, float& out, LoadContext& context) { return ReadFittingReal(value, out, context); }
+bool ReadReal(const Json& value, double& out, LoadContext& context) { return ReadFittingReal(value, out, context); }
+
 bool ReadString(const Json& value, std::string& out, LoadContext& context) {
     if (!value.is_string()) {
         context.Error("expected a string, got " + DescribeJson(value));
@@ -63,14 +82,15 @@ bool ReadString(const Json& value, std::string& out, LoadContext& context) {
 bool ReadFloats(const Json& value, float* out, int count, int minCount, LoadContext& context) {
     const auto size = static_cast<int>(value.is_array() ? value.size() : 0);
     bool ok = value.is_array() && size >= minCount && size <= count;
-    for (int i = 0; ok && i < size; ++i) ok = value[static_cast<std::size_t>(i)].is_number();
+    float fitted[4] = {0, 0, 0, 0};
+    for (int i = 0; ok && i < size; ++i) ok = i < 4 && JsonRead::NumberFits(value[static_cast<std::size_t>(i)], fitted[i]);
     if (!ok) {
         const std::string shape = minCount == count ? std::to_string(count) : std::to_string(minCount) + " or " +
                                                                                   std::to_string(count);
         context.Error("expected an array of " + shape + " numbers, got " + DescribeJson(value));
         return false;
     }
-    for (int i = 0; i < size; ++i) out[i] = value[static_cast<std::size_t>(i)].get<float>();
+    for (int i = 0; i < size; ++i) out[i] = fitted[i];
     return true;
 }
 
@@ -258,9 +278,9 @@ bool ReadConstant(const Json& arg, Value& out, ArgKind& kind, LoadContext& conte
         out = static_cast<std::int32_t>(n);
         kind = ArgKind::Int;
     } else if (key == "float") {
-        double d = 0;
-        if (!ReadDouble(v, d, context)) return false;
-        out = static_cast<float>(d);
+        float f = 0;
+        if (!ReadReal(v, f, context)) return false;
+        out = f;
         kind = ArgKind::Float;
     } else if (key == "string") {
         std::string s;

@@ -63,6 +63,8 @@ std::string DescribeJson(const Json& value);  // short text of a value for messa
 bool ReadBool(const Json& value, bool& out, LoadContext& context);
 bool ReadInteger(const Json& value, long long& out, long long min, long long max, LoadContext& context);
 bool ReadDouble(const Json& value, double& out, LoadContext& context);
+bool ReadReal(const Json& value, float& out, LoadContext& context);  // finite and inside float's range
+bool ReadReal(const Json& value, double& out, LoadContext& context);
 bool ReadString(const Json& value, std::string& out, LoadContext& context);
 bool ReadFloats(const Json& value, float* out, int count, int minCount, LoadContext& context);
 bool ReadQuaternion(const Json& value, Quaternion& out, LoadContext& context);
@@ -177,10 +179,7 @@ bool ReadValue(const Json& value, T& out, LoadContext& context) {
         out = static_cast<T>(number);
         return true;
     } else if constexpr (std::is_floating_point_v<T>) {
-        double number = 0;
-        if (!ReadDouble(value, number, context)) return false;
-        out = static_cast<T>(number);
-        return true;
+        return ReadReal(value, out, context);
     } else if constexpr (std::is_same_v<T, std::string>) {
         return ReadString(value, out, context);
     } else if constexpr (std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> || std::is_same_v<T, Vector4>) {

@@ -1,16 +1,13 @@
 #include "platform/save/save_store.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <ctime>
+#include <cstdio>
 #include <exception>
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/json_read.h"
+#include "platform/save/atomic_file.h"
 #include "platform/log/debug.h"
 
 namespace Korvane::Platform {
@@ -62,23 +59,6 @@ std::string Printable(std::string_view text) {
     return out;
 }
 
-std::string UtcStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%S", &utc);
-    return buffer;
-}
-
-bool IsOrphanTemp(std::string_view name, std::string_view extension) {
-    const std::size_t mark = name.rfind(".tmp-");
-    if (mark == std::string_view::npos || mark + 5 == name.size()) return false;
-    const std::string_view digits = name.substr(mark + 5);
-    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
-    return extension.empty() || EndsWith(name.substr(0, mark), std::string(".") + std::string(extension));
-}
-
 bool IsStoreFile(std::string_view name, std::string_view extension) {
     if (!extension.empty()) return EndsWith(name, std::string(".") + std::string(extension));
     return name.find(".tmp-") == std::string_view::npos && name.find(".corrupt-") == std::string_view::npos;
@@ -128,8 +108,6 @@ bool HoldsOnlyValidText(const nlohmann::json& value) {
     }
     return true;
 }
-
-std::string ErrnoText() { return std::strerror(errno); }
 
 }  // namespace
 
@@ -195,9 +173,10 @@ SaveStoreSubsystem::FileState& SaveStoreSubsystem::Open(const std::string& file)
         MoveAside(file, state, "unreadable");
         return state;
     }
-    nlohmann::json doc = nlohmann::json::parse(bytes.str(), nullptr, /*allow_exceptions=*/false);
+    std::string error;
+    nlohmann::json doc = JsonRead::Parse(bytes.str(), &error);
     if (doc.is_discarded()) {
-        MoveAside(file, state, "not JSON (truncated or damaged)");
+        MoveAside(file, state, error == JsonRead::DepthReason() ? error : "not JSON (truncated or damaged)");
     } else if (!doc.is_object()) {
         MoveAside(file, state, "not a JSON object");
     } else {
@@ -209,12 +188,8 @@ SaveStoreSubsystem::FileState& SaveStoreSubsystem::Open(const std::string& file)
 
 // A damaged file may be all that is left of a player's progress: keep it for support, never write over it.
 void SaveStoreSubsystem::MoveAside(const std::string& file, FileState& state, std::string_view reason) {
-    const fs::path absolute = _root / file;
-    const std::string base = absolute.string() + ".corrupt-" + UtcStamp();
-    fs::path target = base;
     std::error_code ec;
-    for (int n = 1; fs::exists(target, ec); ++n) target = base + "-" + std::to_string(n);
-    fs::rename(absolute, target, ec);
+    const fs::path target = AtomicFile::MoveAside(_root / file, ec);
     state.doc = nlohmann::json::object();
     state.onDisk = false;
     if (!ec) {
@@ -230,14 +205,10 @@ void SaveStoreSubsystem::MoveAside(const std::string& file, FileState& state, st
 // A temporary left by a write that never reached its rename (a crash) is dead weight: the old file is whole.
 void SaveStoreSubsystem::SweepOrphans(const fs::path& folder) {
     if (!_swept.insert(folder).second) return;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (!IsOrphanTemp(name, _extension) || !it->is_regular_file(ec)) continue;
-        std::error_code removeError;
-        if (fs::remove(it->path(), removeError))
-            Debug::LogWarning("[SaveStore]: Removed an unfinished write | file = " + name);
-    }
+    const std::string suffix = _extension.empty() ? std::string() : "." + _extension;
+    AtomicFile::SweepTemps(
+        folder, [&suffix](std::string_view owner) { return EndsWith(owner, suffix); },
+        [](const std::string& name) { Debug::LogWarning("[SaveStore]: Removed an unfinished write | file = " + name); });
 }
 
 const nlohmann::json& SaveStoreSubsystem::Current(const std::string& file) {
@@ -279,59 +250,18 @@ bool SaveStoreSubsystem::Apply(const std::string& file, nlohmann::json doc) {
 
 bool SaveStoreSubsystem::WriteAtomically(const std::string& file, const std::string& bytes) {
     const fs::path absolute = _root / file;
-    const fs::path folder = absolute.parent_path();
-    auto fail = [&file](std::string_view step, const std::string& error) {
-        Debug::LogError("[SaveStore]: Write failed, the previous file is kept | file = " + file +
-                        ", step = " + std::string(step) + ", error = " + error);
-        return false;
-    };
     std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return fail("create folder", ec.message());
-    SweepOrphans(folder);
-
-    const std::string temp = absolute.string() + ".tmp-" + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("open", ErrnoText());
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const std::string error = ErrnoText();
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return fail("write", error);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        const std::string error = ErrnoText();
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return fail("fsync", error);
-    }
-    if (::close(fd) != 0) {
-        const std::string error = ErrnoText();
-        ::unlink(temp.c_str());
-        return fail("close", error);
-    }
-    if (_beforeRename && !_beforeRename()) {
+    fs::create_directories(absolute.parent_path(), ec);
+    if (!ec) SweepOrphans(absolute.parent_path());
+    AtomicFile::Failure failure;
+    if (AtomicFile::Replace(absolute, bytes, failure, _beforeRename)) return true;
+    if (failure.step == "before rename") {
         Debug::LogError("[SaveStore]: Write stopped before the rename | file = " + file);
         return false;
     }
-    if (::rename(temp.c_str(), absolute.c_str()) != 0) {
-        const std::string error = ErrnoText();
-        ::unlink(temp.c_str());
-        return fail("rename", error);
-    }
-    // The rename is durable only once the folder's entry is on disk.
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
+    Debug::LogError("[SaveStore]: Write failed, the previous file is kept | file = " + file +
+                    ", step = " + failure.step + ", error = " + failure.error);
+    return false;
 }
 
 bool SaveStoreSubsystem::Put(std::string_view path, std::string_view key, nlohmann::json entry) {

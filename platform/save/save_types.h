@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/json_read.h"
 #include "platform/math/math_types.h"
 
 namespace Korvane::Platform {
@@ -26,12 +27,10 @@ nlohmann::json FromReal(F value) {
     return static_cast<double>(value);
 }
 
+// A stored number that does not fit the asked type (1e39 for a float, 2^40 for an int) does not load.
 template <class F>
 bool ToReal(const nlohmann::json& j, F& out) {
-    if (j.is_number()) {
-        out = static_cast<F>(j.get<double>());
-        return true;
-    }
+    if (j.is_number()) return JsonRead::NumberFits(j, out);
     if (!j.is_string()) return false;
     const auto& text = j.get_ref<const std::string&>();
     if (text == "NaN") out = std::numeric_limits<F>::quiet_NaN();
@@ -43,17 +42,7 @@ bool ToReal(const nlohmann::json& j, F& out) {
 
 template <class I>
 bool ToInteger(const nlohmann::json& j, I& out) {
-    if (!j.is_number_integer()) return false;
-    if (j.is_number_unsigned()) {
-        const auto v = j.get<std::uint64_t>();
-        if (v > static_cast<std::uint64_t>(std::numeric_limits<I>::max())) return false;
-        out = static_cast<I>(v);
-        return true;
-    }
-    const auto v = j.get<std::int64_t>();
-    if (v < std::numeric_limits<I>::min() || v > std::numeric_limits<I>::max()) return false;
-    out = static_cast<I>(v);
-    return true;
+    return j.is_number_integer() && JsonRead::NumberFits(j, out);
 }
 
 // Fixed-size float tuples (vectors, quaternions, colours) as JSON arrays.

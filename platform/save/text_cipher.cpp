@@ -96,6 +96,9 @@ bool TextCipher::Base64Decode(std::string_view text, std::string& out) {
             }
             v = v << 6 | static_cast<unsigned>(d);
         }
+        // Canonical only: the bits under the padding are zero, so each byte string has one text ("QUJ=" is
+        // not a second spelling of "QUI="), and an edited envelope never deciphers.
+        if ((pad == 1 && (v & 0xFF) != 0) || (pad == 2 && (v & 0xFFFF) != 0)) return false;
         bytes += static_cast<char>(v >> 16 & 0xFF);
         if (pad < 2) bytes += static_cast<char>(v >> 8 & 0xFF);
         if (pad < 1) bytes += static_cast<char>(v & 0xFF);

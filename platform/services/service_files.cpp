@@ -11,6 +11,9 @@
 
 #include <fmt/format.h>
 
+#include "platform/log/debug.h"
+#include "platform/save/atomic_file.h"
+
 namespace Korvane::Platform::ServiceFiles {
 
 namespace fs = std::filesystem;
@@ -20,49 +23,20 @@ std::string ErrnoText() {
     return std::strerror(errno);
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 }  // namespace
 
 bool WriteAtomically(const fs::path& path, std::string_view bytes, std::string& error) {
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    if (ec) {
-        error = "create folder: " + ec.message();
-        return false;
-    }
-    const std::string temp = path.string() + ".tmp-" + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "open: " + ErrnoText();
-        return false;
-    }
-    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    const std::string writeError = written ? std::string() : ErrnoText();
-    if (::close(fd) != 0 || !written) {
-        error = "write: " + (written ? ErrnoText() : writeError);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        error = "rename: " + ErrnoText();
-        ::unlink(temp.c_str());
-        return false;
-    }
-    const int dirFd = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
+    AtomicFile::Failure failure;
+    if (AtomicFile::Replace(path, bytes, failure)) return true;
+    error = failure.step + ": " + failure.error;
+    return false;
+}
+
+void SweepTempsOf(const fs::path& path) {
+    const std::string own = path.filename().string();
+    AtomicFile::SweepTemps(
+        path.parent_path(), [&own](std::string_view owner) { return owner == own; },
+        [](const std::string& name) { Debug::LogWarning("[ServiceFiles]: Removed an unfinished write | file = " + name); });
 }
 
 bool AppendLine(const fs::path& path, std::string_view line, std::string& error) {
@@ -72,15 +46,27 @@ bool AppendLine(const fs::path& path, std::string_view line, std::string& error)
         error = "create folder: " + ec.message();
         return false;
     }
-    std::ofstream out(path, std::ios::app | std::ios::binary);
-    if (!out) {
+    // Never through a link: a link planted at the log's name would send the lines elsewhere.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
         error = "open: " + ErrnoText();
         return false;
     }
-    out << line << '\n';
-    out.flush();
-    if (!out) {
-        error = "write failed";
+    std::string bytes(line);
+    bytes += '\n';
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = "write: " + (n == 0 ? std::string("no space written") : ErrnoText());
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        error = "close: " + ErrnoText();
         return false;
     }
     return true;

@@ -11,6 +11,9 @@ namespace Korvane::Platform::ServiceFiles {
 // one. On failure returns false with the reason in `error`; the old file is kept.
 bool WriteAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& error);
 
+// Removes the temporaries a crashed WriteAtomically of `path` left beside it; each removal is logged.
+void SweepTempsOf(const std::filesystem::path& path);
+
 // Appends one line (a newline is added). False with the reason on failure.
 bool AppendLine(const std::filesystem::path& path, std::string_view line, std::string& error);
 

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,21 @@ TEST_F(DailyRewardsTest, WaitingTimeIsZeroBeforeTheFirstClaimAndNegativeOnceTheD
     Claimed(1, kClaim);
     EXPECT_EQ(Helpers::DailyRewardWaitingTimeLeft(kClaim + 3600), 86'400 - 3600);
     EXPECT_EQ(Helpers::DailyRewardWaitingTimeLeft(kClaim + 90'000), -3600);
+}
+
+// A claim time at either 64-bit limit (an edited save) overflowed the sum; the sums hold at the limits now.
+TEST_F(DailyRewardsTest, ClaimTimesAtTheLimitsSaturateTheWaitingTime) {
+    constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+    WriteCalendar(7);
+    Claimed(1, kMax);
+    EXPECT_EQ(Helpers::DailyRewardWaitingTimeLeft(kClaim), kMax - kClaim);
+    Helpers::CheckDailyRewardsAvailability(kClaim);
+    EXPECT_EQ(SaveStore::LoadInt("CurrentDailyRewardDayID", -1), 1) << "a claim in the far future never resets";
+    Claimed(1, kMin);
+    EXPECT_EQ(Helpers::DailyRewardWaitingTimeLeft(kMax), kMin);
+    Helpers::CheckDailyRewardsAvailability(kMax);
+    EXPECT_EQ(SaveStore::LoadInt("CurrentDailyRewardDayID", -1), 0);
 }
 
 TEST_F(DailyRewardsTest, StreakResetsAtFortyEightHoursWithoutAClaim) {

@@ -55,6 +55,17 @@ TEST_F(TablesTest, BadTablesAreLoggedOnceByNameAndReadAsEmpty) {
     EXPECT_EQ(log->CountOf(Failed("WeaponPrices", "WeaponPrices: /0/Name: expected a string, got 5")), 1);
 }
 
+// 1e10 as an int member was undefined behaviour in the conversion; the table is refused by name instead.
+TEST_F(TablesTest, ANumberBeyondItsMemberFailsTheTableByName) {
+    WriteTable("DailyRewards", nlohmann::json::parse(R"([{"DayID": 0, "Reward": 1e10}])"));
+    WriteTable("GameLevels", nlohmann::json::parse(R"([{"LevelID": 0, "SoftReward": 2147483648}])"));
+    Mount();
+    EXPECT_TRUE(TablesContainer::DailyRewards().empty());
+    EXPECT_TRUE(TablesContainer::GameLevels().empty());
+    EXPECT_EQ(log->CountOf(Failed("DailyRewards", "Reward = 10000000000.0 does not fit an int")), 1);
+    EXPECT_EQ(log->CountOf(Failed("GameLevels", "SoftReward = 2147483648 does not fit an int")), 1);
+}
+
 class PlainTablesTest : public TablesTest {
 protected:
     void Configure(EngineConfig& config) override {

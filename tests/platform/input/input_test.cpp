@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
 #include "platform/input/input.h"
 #include "platform/input/input_script.h"
 #include "tests/support/engine_test.h"
@@ -104,8 +108,12 @@ TEST_F(InputTest, AMalformedLineIsReportedWithItsFileAndLineAndNothingLoads) {
         {R"({"frame": 1, "pointer": {"z": 3}})", "unknown pointer field \"z\""},
         {R"({"frame": 1, "mouse": {}})", "unknown field \"mouse\""},
         {R"({"frame": 1,)", "parse error"},
+        {R"({"frame": 1, "axes": {"Horizontal": 1e39}})", "axis \"Horizontal\" must be a number"},
     };
-    for (const Case& c : cases) {
+    const std::string deep = R"({"frame": 1, "x": )" + std::string(256, '[') + std::string(256, ']') + "}";
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back({deep.c_str(), "nested deeper than 256 levels"});
+    for (const Case& c : all) {
         SCOPED_TRACE(c.line);
         std::string error;
         const std::string text = std::string("{\"frame\": 1}\n\n") + c.line + "\n";
@@ -116,6 +124,21 @@ TEST_F(InputTest, AMalformedLineIsReportedWithItsFileAndLineAndNothingLoads) {
     }
     EXPECT_FALSE(InputScript::LoadFile(engine().SaveDir() / "missing.jsonl"));
     EXPECT_TRUE(log->ContainsSubstring("missing.jsonl: cannot be read"));
+}
+
+// A folder read as empty (no input, exit 0), and an endless or huge source was read without bound.
+TEST_F(InputTest, AScriptFileThatIsNoFileOrPastTheCapIsRefused) {
+    std::string error;
+    EXPECT_FALSE(InputScript::LoadFile(engine().SaveDir(), error));
+    EXPECT_NE(error.find(": not a file"), std::string::npos) << error;
+    EXPECT_FALSE(InputScript::LoadFile("/dev/zero", error));
+    EXPECT_EQ(error, "/dev/zero: not a file");
+
+    const auto big = engine().SaveDir() / "big.jsonl";
+    std::filesystem::create_directories(big.parent_path());
+    std::ofstream(big) << std::string(InputScript::kMaxFileBytes + 1, ' ');
+    EXPECT_FALSE(InputScript::LoadFile(big, error));
+    EXPECT_NE(error.find("larger than 16777216 bytes"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/save/save_store.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -235,6 +237,45 @@ INSTANTIATE_TEST_SUITE_P(Bytes, SaveStoreCorruptTest,
                                            std::string("\x00\xff\xfe", 3)),
                          ValueCaseNames());
 
+// Valid JSON one level past the nesting limit: copying or printing a much deeper one overflows the stack on
+// every boot, so it counts as damaged, like any other file the store can't use.
+TEST_F(SaveStoreTest, ASaveNestedPastTheLimitIsMovedAsideByteIdentical) {
+    const std::string deep = "{\"Level\": " + std::string(256, '[') + std::string(256, ']') + "}";
+    WriteBytes(MainPath(), deep);
+    EXPECT_EQ(SaveStore::Load("Level", 9), 9);
+    EXPECT_TRUE(SaveStore::GetKeys("").empty());
+    EXPECT_THAT(log->Lines(LogType::Error),
+                ::testing::ElementsAre(::testing::HasSubstr("reason = nested deeper than 256 levels")));
+    const auto files = FilesUnderRoot();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(ReadBytes(Root() / files[0]), deep);
+    SaveStore::Save("Level", 3);
+    SaveStore::ReloadFromDisk();
+    EXPECT_EQ(SaveStore::Load("Level", 0), 3);
+}
+
+// A link planted at the temporary's name (or at the file's) is never written through: the write goes to a
+// fresh temporary, the target outside the folder keeps its bytes, and the save file becomes a plain file.
+TEST_F(SaveStoreTest, ALinkInTheSaveFolderIsNotWrittenThrough) {
+    const fs::path outside = Root().parent_path() / (Root().filename().string() + "-outside");
+    WriteBytes(outside, "untouched");
+    SaveStore::Save("Level", 3);  // the folder's leftovers are swept once; the link comes after
+    fs::create_symlink(outside, MainPath().string() + ".tmp-" + std::to_string(::getpid()));
+    SaveStore::Save("Level", 4);
+    EXPECT_EQ(ReadBytes(outside), "untouched");
+    EXPECT_FALSE(fs::is_symlink(MainPath()));
+    SaveStore::ReloadFromDisk();
+    EXPECT_EQ(SaveStore::Load("Level", 0), 4);
+    fs::remove(outside);
+}
+
+TEST_F(SaveStoreTest, AStoredNumberBeyondTheAskedTypeLoadsTheDefault) {
+    WriteBytes(MainPath(), R"({"f": {"type": "float", "value": 1e39}, "i": {"type": "int", "value": 4294967296}})");
+    EXPECT_EQ(SaveStore::Load("f", 2.f), 2.f);
+    EXPECT_EQ(SaveStore::Load("i", 5), 5);
+    EXPECT_EQ(log->CountErrors(), 2);
+}
+
 TEST_F(SaveStoreTest, ABatchWritesEachFileOnceAtCommitAndReadsItsOwnWrites) {
     CountWrites();
     {
@@ -412,6 +453,24 @@ TEST_F(SaveNoticeTest, OfABatchComesWhenTheBatchIsWrittenAndNeverForADiscardedOn
         EXPECT_FALSE(batch.Commit());
     }
     EXPECT_TRUE(notices.empty());
+// Non-zero bits under the padding made a second spelling of the same bytes ("QUJ=" read as "QUI="), so an
+// edited envelope still deciphered.
+TEST(TextCipherTest, OnlyCanonicalBase64Decodes) {
+    std::string decoded;
+    EXPECT_TRUE(TextCipher::Base64Decode("QUI=", decoded));
+    for (const char* other : {"QUJ=", "QUL=", "Zh==", "Zv=="})
+        EXPECT_FALSE(TextCipher::Base64Decode(other, decoded)) << other;
+
+    TextCipher::Key key{};
+    const std::string envelope = TextCipher::Encrypt("x", key);  // 12 + 1 + 16 bytes: one padding char
+    ASSERT_EQ(envelope.back(), '=');
+    std::string edited = envelope;
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    char& last = edited[edited.size() - 2];
+    last = alphabet[(alphabet.find(last) & ~3u) | 1u];  // the same bytes, a padding bit set
+    std::string plain;
+    EXPECT_TRUE(TextCipher::Decrypt(envelope, key, plain));
+    EXPECT_FALSE(TextCipher::Decrypt(edited, key, plain));
 }
 
 }  // namespace

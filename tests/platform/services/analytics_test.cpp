@@ -1,3 +1,4 @@
+#include <fstream>
 #include <sstream>
 
 #include "platform/core/application.h"
@@ -111,6 +112,31 @@ TEST_F(ServicesTest, UnscriptedDeviceIdIsTheDevicesOwnIdentifier) {
     Frames();
     EXPECT_EQ(answered, SystemInfo::deviceUniqueIdentifier());
     EXPECT_FALSE(answered.empty());
+}
+
+TEST_F(ServicesTest, AGoodDeviceIdFileIsKeptAndReadEveryStart) {
+    const std::string id = "0123456789abcdef0123456789abcdef";
+    std::ofstream(saveDir / "device-id") << id << "\n";
+    EXPECT_EQ(SystemInfo::deviceUniqueIdentifier(), id);
+    Restart();
+    EXPECT_EQ(SystemInfo::deviceUniqueIdentifier(), id);
+    std::ifstream in(saveDir / "device-id");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), id + "\n");
+}
+
+// The write used to fail silently (an empty file on a full disk, a new id every run). A folder sitting at the
+// file's name makes every write fail the same way here: the failure is logged, and the id holds for the run.
+TEST_F(ServicesTest, AFailedDeviceIdWriteIsLoggedAndTheIdHoldsForTheRun) {
+    std::filesystem::create_directories(saveDir / "device-id" / "x");
+    const std::string first = SystemInfo::deviceUniqueIdentifier();
+    EXPECT_EQ(first.size(), 32u);
+    EXPECT_EQ(SystemInfo::deviceUniqueIdentifier(), first);
+    EXPECT_EQ(log->CountErrors(), 1);
+    EXPECT_TRUE(log->ContainsSubstring("[SystemInfo]: Device id not saved, the next start tries again"));
+    std::filesystem::remove_all(saveDir / "device-id");
+    Restart();
+    EXPECT_EQ(SystemInfo::deviceUniqueIdentifier().size(), 32u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(saveDir / "device-id")) << "the next start writes it";
 }
 
 }  // namespace

@@ -74,5 +74,51 @@ TEST_F(ServicesTest, ADamagedScheduleFileStartsEmptyWithAWarning) {
     EXPECT_TRUE(log->ContainsSubstring("[Notifications]: Unreadable schedule file"));
 }
 
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string ScheduleWithFireTime(const std::string& fireTimeMs) {
+    return R"({"channels": [], "scheduled": [
+        {"id": 1, "title": "bad", "text": "", "fireTimeMs": )" + fireTimeMs + R"(, "repeatSeconds": null},
+        {"id": 2, "title": "good", "text": "", "fireTimeMs": 1700000000123, "repeatSeconds": null}]})";
+}
+
+// A fire time past the clock's range overflowed when it became a time point; that notification is dropped.
+TEST_F(ServicesTest, AFireTimeBeyondTheClockDropsThatNotificationWithAWarning) {
+    for (const std::string bad : {"1e300", "9223372036854775807", "-9223372036854775808"}) {
+        SCOPED_TRACE(bad);
+        std::ofstream(saveDir / Services::kNotificationsFile) << ScheduleWithFireTime(bad);
+        Restart();
+        ASSERT_EQ(Svc().Notifications().Scheduled().size(), 1u);
+        EXPECT_EQ(Svc().Notifications().Scheduled()[0].title, "good");
+        EXPECT_TRUE(log->ContainsSubstring("fireTimeMs = " + (bad == "1e300" ? std::string("1e+300") : bad)));
+    }
+}
+
+TEST_F(ServicesTest, AScheduleNestedPastTheLimitIsMovedAsideByteIdentical) {
+    const std::string deep = R"({"channels": [], "scheduled": [], "x": )" + std::string(256, '[') +
+                             std::string(256, ']') + "}";
+    std::ofstream(saveDir / Services::kNotificationsFile) << deep;
+    Restart();
+    EXPECT_TRUE(Svc().Notifications().Scheduled().empty());
+    EXPECT_TRUE(log->ContainsSubstring("error = nested deeper than 256 levels"));
+    std::vector<std::filesystem::path> aside;
+    for (const auto& e : std::filesystem::directory_iterator(saveDir))
+        if (e.path().filename().string().find(".corrupt-") != std::string::npos) aside.push_back(e.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadFile(aside[0]), deep);
+}
+
+TEST_F(ServicesTest, TemporariesOfTheScheduleFileAreSweptAtStart) {
+    const auto leftover = saveDir / (std::string(Services::kNotificationsFile) + ".tmp-12345");
+    std::ofstream(leftover) << "half a write";
+    Restart();
+    (void)Svc().Notifications().Scheduled();
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_TRUE(log->ContainsSubstring("Removed an unfinished write"));
+}
+
 }  // namespace
 }  // namespace Korvane::Testing
