@@ -31,7 +31,7 @@ KORVANE_FUZZ_HARNESS(save_file) {
         if (usable != aside.empty()) Fuzz::Broken("a usable file was moved aside, or a damaged one kept");
         if (!usable && Fuzz::ReadFile(aside[0]) != bytes) Fuzz::Broken("the moved-aside bytes differ");
         if (usable && Fuzz::ReadFile(main) != bytes) Fuzz::Broken("reading changed the file");
-        SaveStore::Save("FuzzProbe", 42);
+        if (!SaveStore::Save("FuzzProbe", 42)) Fuzz::Broken("a value could not be saved over the file");
     }
     Fuzz::EngineScope restarted(save);
     if (SaveStore::LoadInt("FuzzProbe", 0) != 42)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The layer fence: a layer may include its own headers and those of layers below it, never one above.
 # The line, lowest first, is the add_subdirectory order in CMakeLists.txt. Needs no build.
-# tests/<layer>/ stands on its layer, so it obeys the same line.
+# tests/<layer>/ stands on its layer, so it obeys the same line; tests, bench and fuzz are programs above them all.
 #   scripts/check_layers.sh    exit 1 with one "file:line: ..." per include that points up the line
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 layers="platform toolkit game_data services characters world ui state_machine_actions app"
 
 # The build and the fence must agree on the line.
-declared=$(sed -n 's/^add_subdirectory(\([a-z_]*\))$/\1/p' CMakeLists.txt | grep -vx -e tests -e bench | paste -sd' ')
+declared=$(sed -n 's/^add_subdirectory(\([a-z_]*\))$/\1/p' CMakeLists.txt | grep -vx -e tests -e bench -e fuzz | paste -sd' ')
 if [ "$declared" != "$layers" ]; then
   echo "CMakeLists.txt: layer order is '$declared', the fence expects '$layers'" >&2
   exit 1

@@ -62,8 +62,8 @@ TEST_F(TablesTest, ANumberBeyondItsMemberFailsTheTableByName) {
     Mount();
     EXPECT_TRUE(TablesContainer::DailyRewards().empty());
     EXPECT_TRUE(TablesContainer::GameLevels().empty());
-    EXPECT_EQ(log->CountOf(Failed("DailyRewards", "Reward = 10000000000.0 does not fit an int")), 1);
-    EXPECT_EQ(log->CountOf(Failed("GameLevels", "SoftReward = 2147483648 does not fit an int")), 1);
+    EXPECT_EQ(log->CountOf(Failed("DailyRewards", "DailyRewards: /0/Reward: integer out of range, got 10000000000.0")), 1);
+    EXPECT_EQ(log->CountOf(Failed("GameLevels", "GameLevels: /0/SoftReward: integer out of range, got 2147483648")), 1);
 }
 
 class PlainTablesTest : public TablesTest {

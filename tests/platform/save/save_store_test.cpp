@@ -249,7 +249,7 @@ TEST_F(SaveStoreTest, ASaveNestedPastTheLimitIsMovedAsideByteIdentical) {
     const auto files = FilesUnderRoot();
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(ReadBytes(Root() / files[0]), deep);
-    SaveStore::Save("Level", 3);
+    EXPECT_TRUE(SaveStore::Save("Level", 3));
     SaveStore::ReloadFromDisk();
     EXPECT_EQ(SaveStore::Load("Level", 0), 3);
 }
@@ -259,9 +259,9 @@ TEST_F(SaveStoreTest, ASaveNestedPastTheLimitIsMovedAsideByteIdentical) {
 TEST_F(SaveStoreTest, ALinkInTheSaveFolderIsNotWrittenThrough) {
     const fs::path outside = Root().parent_path() / (Root().filename().string() + "-outside");
     WriteBytes(outside, "untouched");
-    SaveStore::Save("Level", 3);  // the folder's leftovers are swept once; the link comes after
+    EXPECT_TRUE(SaveStore::Save("Level", 3));  // the folder's leftovers are swept once; the link comes after
     fs::create_symlink(outside, MainPath().string() + ".tmp-" + std::to_string(::getpid()));
-    SaveStore::Save("Level", 4);
+    EXPECT_TRUE(SaveStore::Save("Level", 4));
     EXPECT_EQ(ReadBytes(outside), "untouched");
     EXPECT_FALSE(fs::is_symlink(MainPath()));
     SaveStore::ReloadFromDisk();
@@ -453,6 +453,8 @@ TEST_F(SaveNoticeTest, OfABatchComesWhenTheBatchIsWrittenAndNeverForADiscardedOn
         EXPECT_FALSE(batch.Commit());
     }
     EXPECT_TRUE(notices.empty());
+}
+
 // Non-zero bits under the padding made a second spelling of the same bytes ("QUJ=" read as "QUI="), so an
 // edited envelope still deciphered.
 TEST(TextCipherTest, OnlyCanonicalBase64Decodes) {
