@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_random.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
 #include "platform/physics/collider.h"
@@ -23,13 +24,7 @@ using namespace Korvane::Platform;
 constexpr int kBoxes = 2000;
 constexpr int kQueries = 10000;
 
-struct Lcg {
-    std::uint32_t state = 12345;
-    float Next(float lo, float hi) {
-        state = state * 1664525u + 1013904223u;
-        return lo + (hi - lo) * static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
-    }
-};
+using Korvane::Bench::Lcg;
 
 struct BoxSpec {
     Vector3 center, size;

@@ -184,6 +184,8 @@ float Mathf::Sqrt(float value) {
 float Magnitude(Vector2 v) {
     return std::sqrt(glm::dot(v, v));
 }
+bool IsFinite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 float Magnitude(Vector3 v) {
     return std::sqrt(glm::dot(v, v));
 }

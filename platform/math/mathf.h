@@ -57,6 +57,8 @@ struct Mathf final {
 // Below this magnitude a vector has no direction: normalising gives zero.
 inline constexpr float kNormalizeEpsilon = 1e-5f;
 
+// Every component is a number and not infinite: what may be written to a transform.
+bool IsFinite(Vector3 v);
 float Magnitude(Vector2 v);
 float Magnitude(Vector3 v);
 float SqrMagnitude(Vector2 v);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "platform/math/mathf.h"
 #include "tests/support/math_expect.h"
@@ -72,6 +73,14 @@ INSTANTIATE_TEST_SUITE_P(Table, SignedAngleTest,
                                              kVectorUp, 10.f},
                                          SignedAngleCase{kVectorForward, kVectorForward, kVectorUp, 0.f},
                                          SignedAngleCase{kVectorZero, kVectorRight, kVectorUp, 0.f}));
+
+TEST(VectorTest, IsFiniteRefusesNaNAndInfinityInAnyComponent) {
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_TRUE(IsFinite(Vector3(0.f, -1e30f, 3.f)));
+    EXPECT_FALSE(IsFinite(Vector3(std::nanf(""), 0.f, 0.f)));
+    EXPECT_FALSE(IsFinite(Vector3(0.f, inf, 0.f)));
+    EXPECT_FALSE(IsFinite(Vector3(0.f, 0.f, -inf)));
+}
 
 TEST(VectorTest, ProjectionsAndReflection) {
     ExpectNear(Project(Vector3{2.f, 3.f, 4.f}, Vector3{0.f, 5.f, 0.f}), {0.f, 3.f, 0.f});

@@ -1,0 +1,146 @@
+#include "platform/motor/capsule_sweeper.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/scene_object.h"
+#include "platform/math/mathf.h"
+#include "platform/physics/bullet_convert.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+
+namespace Korvane::Platform {
+
+namespace {
+
+// The sweep's skin: surfaces the capsule touches while moving along or away from them do not stop it.
+constexpr float kTangentDot = -1e-4f;
+constexpr int kDepenetrationPasses = 4;
+constexpr float kDepenetrationSlack = 1e-3f;
+
+struct SolidFilter {
+    const PhysicsWorld* world;
+    std::uint32_t mask;
+    SweepOwner self;
+
+    bool Proxy(const btBroadphaseProxy* proxy) const {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o == nullptr) return false;
+        if (self.body != nullptr && PhysicsWorld::BodyFollowed(o) == self.body) return false;
+        if (const Collider* c = PhysicsWorld::ColliderOf(o, nullptr, -1)) return Accept(*c);
+        return PhysicsWorld::BodyOf(o) != nullptr;  // judged per child
+    }
+    bool Accept(const Collider& c) const {
+        return &c.sceneObject() != self.object && world->Accepts(c, mask, QueryTriggerInteraction::Ignore);
+    }
+    Collider* Resolve(const btCollisionObject* o, const btCollisionShape* leaf, int child) const {
+        Collider* c = PhysicsWorld::ColliderOf(o, leaf, child);
+        return c != nullptr && Accept(*c) ? c : nullptr;
+    }
+};
+
+struct NearestSweep final : btCollisionWorld::ConvexResultCallback {
+    SolidFilter filter;
+    btVector3 direction;
+    CapsuleHit best;
+    float bestFraction = 2.f;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Proxy(proxy); }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        const int child = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
+        Collider* c = filter.Resolve(r.m_hitCollisionObject, nullptr, child);
+        if (c == nullptr) return m_closestHitFraction;
+        const btVector3 n = normalInWorldSpace
+                                ? r.m_hitNormalLocal
+                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        if (n.dot(direction) > kTangentDot) return m_closestHitFraction;
+        const float fraction = static_cast<float>(r.m_hitFraction);
+        // Ties go to the lower instance id, so the same scene always picks the same surface.
+        if (fraction < bestFraction ||
+            (fraction == bestFraction && best.collider != nullptr && c->GetInstanceID() < best.collider->GetInstanceID())) {
+            bestFraction = fraction;
+            best.hit = true;
+            best.point = FromBt(r.m_hitPointLocal);
+            best.normal = SafeNormalize(FromBt(n));
+            best.collider = c;
+            m_closestHitFraction = r.m_hitFraction;
+        }
+        return m_closestHitFraction;
+    }
+};
+
+struct DeepestContact final : btCollisionWorld::ContactResultCallback {
+    SolidFilter filter;
+    const btCollisionObject* probe = nullptr;
+    float depth = 0;
+    Vector3 push{0.f};
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Proxy(proxy); }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        const float d = -static_cast<float>(cp.getDistance());
+        if (d <= depth) return 0;
+        const bool probeIsA = w0->getCollisionObject() == probe;
+        const btCollisionObjectWrapper* other = probeIsA ? w1 : w0;
+        if (filter.Resolve(other->getCollisionObject(), other->getCollisionShape(), probeIsA ? index1 : index0) ==
+            nullptr)
+            return 0;
+        // The normal on B points from B toward A.
+        const Vector3 n = SafeNormalize(FromBt(probeIsA ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB));
+        if (n == Vector3(0.f)) return 0;
+        depth = d;
+        push = n;
+        return 0;
+    }
+};
+
+}  // namespace
+
+void CapsuleSweeper::SetShape(float radius, float height) {
+    radius = std::max(radius, 1e-3f);
+    height = std::max(height, 2.f * radius);
+    if (_shape && radius == _radius && height == _height) return;
+    _radius = radius;
+    _height = height;
+    _shape = std::make_unique<btCapsuleShape>(radius, height - 2.f * radius);
+    _probe = std::make_unique<btCollisionObject>();
+    _probe->setCollisionShape(_shape.get());
+}
+
+CapsuleHit CapsuleSweeper::Sweep(PhysicsWorld& world, Vector3 foot, Vector3 direction, float distance,
+                                 std::uint32_t mask, SweepOwner self) const {
+    CapsuleHit result;
+    if (!_shape || !(distance > 0) || !std::isfinite(distance) || !IsFinite(foot)) return result;
+    const Vector3 dir = SafeNormalize(direction);
+    if (dir == Vector3(0.f)) return result;
+    world.Sync();
+    NearestSweep cb;
+    cb.filter = SolidFilter{&world, mask, self};
+    cb.direction = ToBt(dir);
+    const Vector3 from = Centre(foot);
+    const btQuaternion identity = btQuaternion::getIdentity();
+    world.World().convexSweepTest(_shape.get(), btTransform(identity, ToBt(from)),
+                                  btTransform(identity, ToBt(from + dir * distance)), cb, 0.f);
+    if (!cb.best.hit) return result;
+    result = cb.best;
+    result.distance = std::clamp(cb.bestFraction, 0.f, 1.f) * distance;
+    return result;
+}
+
+Vector3 CapsuleSweeper::Depenetration(PhysicsWorld& world, Vector3 foot, std::uint32_t mask, SweepOwner self) const {
+    if (!_shape || !IsFinite(foot)) return Vector3(0.f);
+    world.Sync();
+    Vector3 total(0.f);
+    for (int pass = 0; pass < kDepenetrationPasses; ++pass) {
+        _probe->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(Centre(foot + total))));
+        DeepestContact cb;
+        cb.filter = SolidFilter{&world, mask, self};
+        cb.probe = _probe.get();
+        world.World().contactTest(_probe.get(), cb);
+        if (cb.depth <= 0) break;
+        total += cb.push * (cb.depth + kDepenetrationSlack);
+    }
+    return total;
+}
+
+}  // namespace Korvane::Platform
