@@ -83,6 +83,22 @@ TEST_F(KnockDownTest, AnEndCallbackOfAnEarlierGetUpPlayDoesNotEndALaterGetUp) {
     EXPECT_EQ(c.GetMovementMode(), MovementMode::Walking);
 }
 
+TEST_F(KnockDownTest, TheLyingTimeIsGameTimeWhateverTheFrameRateAndStandsStillWhilePaused) {
+    Floor();
+    Rig enemy = Character("Enemy", Vector3(0.f, 0.01f, 0.f));
+    MainCharacterController& c = *enemy.controller;
+    Simulate(4);
+    c.SetMovementMode(MovementMode::Custom, static_cast<int>(Mode::Laying));
+    Platform::Time::SetTimeScale(0.f);
+    Step(60, 1.f / 30);
+    EXPECT_TRUE(c.IsCustomMoveMode(Mode::Laying));
+    Platform::Time::SetTimeScale(1.f);
+    Step(14, 1.f / 30);  // 0.47 s of the 0.5 s lying time, at two physics steps a frame
+    EXPECT_TRUE(c.IsCustomMoveMode(Mode::Laying));
+    Step(2, 1.f / 30);
+    EXPECT_TRUE(c.IsCustomMoveMode(Mode::GetUp));
+}
+
 // ---- the body-drop sound ----
 
 struct BodyDropCase {
