@@ -18,7 +18,7 @@ void Ladder::StartClimb(Platform::Collider* other) {
     MainCharacterController* character = other->GetComponent<MainCharacterController>();
     const Platform::Transform* start = _startPoint.Get();
     const Platform::Transform* end = _endPoint.Get();
-    if (character == nullptr || character->IsDead() || start == nullptr || end == nullptr) return;
+    if (character == nullptr || start == nullptr || end == nullptr) return;
     character->StartLadderClimb(start->position(), end->position(), start->forward());
 }
 

@@ -17,7 +17,7 @@ class Ladder final : public Platform::Behaviour {
 public:
     static void Reflect(Platform::TypeBuilder<Ladder>& type);
 
-    // A dead character is ignored: a corpse sliding into the trigger stays where it lies.
+    // A dead character is ignored (the controller refuses a corpse): it stays where it lies.
     void StartClimb(Platform::Collider* other);
 
     Platform::Ref<Platform::Transform> _startPoint;
