@@ -41,12 +41,15 @@ struct MotorLevel {
         Box(Vector3(0.f, -0.5f, 0.f), Vector3(2 * kHalfLevel, 1.f, 2 * kHalfLevel));
         for (int side = 0; side < 4; ++side) {  // walls keep the walkers in
             const float s = side % 2 == 0 ? 1.f : -1.f;
-            if (side < 2) Box(Vector3(s * kHalfLevel, 2.f, 0.f), Vector3(1.f, 4.f, 2 * kHalfLevel));
-            else Box(Vector3(0.f, 2.f, s * kHalfLevel), Vector3(2 * kHalfLevel, 4.f, 1.f));
+            if (side < 2)
+                Box(Vector3(s * kHalfLevel, 2.f, 0.f), Vector3(1.f, 4.f, 2 * kHalfLevel));
+            else
+                Box(Vector3(0.f, 2.f, s * kHalfLevel), Vector3(2 * kHalfLevel, 4.f, 1.f));
         }
         Lcg rng{4242u};
         for (int i = 0; i < kBoxes; ++i)
-            Box(Vector3(rng.Next(-45, 45), 1.f, rng.Next(-45, 45)), Vector3(rng.Next(1, 3), 2.f, rng.Next(1, 3)));
+            Box(Vector3(rng.Next(-45, 45), 1.f, rng.Next(-45, 45)),
+                Vector3(rng.Next(1, 3), 2.f, rng.Next(1, 3)));
         for (int i = 0; i < kMotors; ++i) {
             SceneObject* o = SceneObject::Create("Walker");
             o->transform().SetPosition(Vector3(rng.Next(-45, 45), 3.f, rng.Next(-45, 45)));
@@ -75,9 +78,9 @@ void BM_MotorStep(benchmark::State& state) {
         Physics::SyncTransforms();  // the moved capsules reach the physics world, as before the next step
     }
     state.SetItemsProcessed(state.iterations() * kMotors);
-    state.counters["s_per_motor"] = benchmark::Counter(static_cast<double>(state.iterations()) * kMotors,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                                                        benchmark::Counter::kIs1000);
+    state.counters["s_per_motor"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kMotors,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 BENCHMARK(BM_MotorStep)->Unit(benchmark::kMicrosecond);
 

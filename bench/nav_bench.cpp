@@ -1,10 +1,10 @@
-// Navigation: the build of a 100 × 100 level with 200 boxes, and path queries through our layer against Detour
-// called directly on the same mesh with the same steps. Goal: our query at most 1.2x the direct one.
+// Navigation: the build of a 100 × 100 level with 200 boxes, and path queries through our layer against
+// Detour called directly on the same mesh with the same steps. Goal: our query at most 1.2x the direct one.
 #include <DetourNavMeshQuery.h>
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 #include "bench/bench_random.h"
@@ -39,7 +39,8 @@ struct NavLevel {
         box(Vector3(0.f, -0.5f, 0.f), Vector3(100.f, 1.f, 100.f));
         Lcg rng{99u};
         for (int i = 0; i < kBoxes; ++i)
-            box(Vector3(rng.Next(-48, 48), 1.f, rng.Next(-48, 48)), Vector3(rng.Next(1, 4), 2.f, rng.Next(1, 4)));
+            box(Vector3(rng.Next(-48, 48), 1.f, rng.Next(-48, 48)),
+                Vector3(rng.Next(1, 4), 2.f, rng.Next(1, 4)));
         surface = SceneObject::Create("Surface")->AddComponent<NavMeshSurface>();
         for (int i = 0; i < kQueries; ++i)
             queries.emplace_back(Vector3(rng.Next(-48, 48), 0.f, rng.Next(-48, 48)),
@@ -135,8 +136,8 @@ double ThreadSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Both in turns inside one loop, the order swapped every round, so a busy machine slows both alike; the counter
-// is our processor time over Detour's.
+// Both in turns inside one loop, the order swapped every round, so a busy machine slows both alike; the
+// counter is our processor time over Detour's.
 void BM_Path_Alternating(benchmark::State& state) {
     NavLevel level;
     level.surface->BuildNavMesh();
@@ -156,8 +157,7 @@ void BM_Path_Alternating(benchmark::State& state) {
     // Equal corner counts show both did the same work.
     state.counters["corners_ours"] = static_cast<double>(PathsOurs(level, path));
     state.counters["corners_detour"] = static_cast<double>(direct.Paths(level));
-    state.counters["ours_over_detour"] =
-        detour > 0 ? ours / detour : 0.0;
+    state.counters["ours_over_detour"] = detour > 0 ? ours / detour : 0.0;
 }
 BENCHMARK(BM_Path_Alternating)->Unit(benchmark::kMicrosecond);
 

@@ -25,17 +25,16 @@ struct SolidFilter {
 
     bool Proxy(const btBroadphaseProxy* proxy) const {
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o == nullptr) return false;
-        if (self.body != nullptr && PhysicsWorld::BodyFollowed(o) == self.body) return false;
-        if (const Collider* c = PhysicsWorld::ColliderOf(o, nullptr, -1)) return Accept(*c);
-        return PhysicsWorld::BodyOf(o) != nullptr;  // judged per child
-    }
-    bool Accept(const Collider& c) const {
-        return &c.sceneObject() != self.object && world->Accepts(c, mask, QueryTriggerInteraction::Ignore);
+        if (o == nullptr || (self.body != nullptr && PhysicsWorld::BodyFollowed(o) == self.body))
+            return false;
+        if (const Collider* c = PhysicsWorld::ColliderOf(o, nullptr, -1);
+            c != nullptr && &c->sceneObject() == self.object)
+            return false;
+        return world->AcceptsProxy(o, mask, QueryTriggerInteraction::Ignore);
     }
     Collider* Resolve(const btCollisionObject* o, const btCollisionShape* leaf, int child) const {
-        Collider* c = PhysicsWorld::ColliderOf(o, leaf, child);
-        return c != nullptr && Accept(*c) ? c : nullptr;
+        Collider* c = world->AcceptedCollider(o, leaf, child, mask, QueryTriggerInteraction::Ignore);
+        return c != nullptr && &c->sceneObject() != self.object ? c : nullptr;
     }
 };
 
@@ -47,17 +46,14 @@ struct NearestSweep final : btCollisionWorld::ConvexResultCallback {
 
     bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Proxy(proxy); }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        const int child = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
-        Collider* c = filter.Resolve(r.m_hitCollisionObject, nullptr, child);
+        Collider* c = filter.Resolve(r.m_hitCollisionObject, nullptr, SweepHitChild(r));
         if (c == nullptr) return m_closestHitFraction;
-        const btVector3 n = normalInWorldSpace
-                                ? r.m_hitNormalLocal
-                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        const btVector3 n = SweepHitNormal(r, normalInWorldSpace);
         if (n.dot(direction) > kTangentDot) return m_closestHitFraction;
         const float fraction = static_cast<float>(r.m_hitFraction);
         // Ties go to the lower instance id, so the same scene always picks the same surface.
-        if (fraction < bestFraction ||
-            (fraction == bestFraction && best.collider != nullptr && c->GetInstanceID() < best.collider->GetInstanceID())) {
+        if (fraction < bestFraction || (fraction == bestFraction && best.collider != nullptr &&
+                                        c->GetInstanceID() < best.collider->GetInstanceID())) {
             bestFraction = fraction;
             best.hit = true;
             best.point = FromBt(r.m_hitPointLocal);
@@ -82,8 +78,8 @@ struct DeepestContact final : btCollisionWorld::ContactResultCallback {
         if (d <= depth) return 0;
         const bool probeIsA = w0->getCollisionObject() == probe;
         const btCollisionObjectWrapper* other = probeIsA ? w1 : w0;
-        if (filter.Resolve(other->getCollisionObject(), other->getCollisionShape(), probeIsA ? index1 : index0) ==
-            nullptr)
+        if (filter.Resolve(other->getCollisionObject(), other->getCollisionShape(),
+                           probeIsA ? index1 : index0) == nullptr)
             return 0;
         // The normal on B points from B toward A.
         const Vector3 n = SafeNormalize(FromBt(probeIsA ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB));
@@ -127,7 +123,8 @@ CapsuleHit CapsuleSweeper::Sweep(PhysicsWorld& world, Vector3 foot, Vector3 dire
     return result;
 }
 
-Vector3 CapsuleSweeper::Depenetration(PhysicsWorld& world, Vector3 foot, std::uint32_t mask, SweepOwner self) const {
+Vector3 CapsuleSweeper::Depenetration(PhysicsWorld& world, Vector3 foot, std::uint32_t mask,
+                                      SweepOwner self) const {
     if (!_shape || !IsFinite(foot)) return Vector3(0.f);
     world.Sync();
     Vector3 total(0.f);

@@ -1,6 +1,6 @@
-// The motor's view of the physics world: sweeps and overlaps of an upright capsule against solid colliders on a
-// layer mask, skipping triggers and one scene object's own colliders. Unlike the public sweeps these report no
-// "initial overlap" hits: the motor resolves overlaps itself, by pushing out along the contact normals.
+// The motor's view of the physics world: sweeps and overlaps of an upright capsule against solid colliders on
+// a layer mask, skipping triggers and one scene object's own colliders. Unlike the public sweeps these report
+// no "initial overlap" hits: the motor resolves overlaps itself, by pushing out along the contact normals.
 #pragma once
 
 #include <btBulletCollisionCommon.h>
@@ -28,7 +28,7 @@ struct CapsuleHit {
     bool hit = false;
     float distance = 0;  // along the sweep
     Vector3 point{0.f};
-    Vector3 normal{0.f};  // from the surface toward the capsule
+    Vector3 normal{0.f};           // from the surface toward the capsule
     Collider* collider = nullptr;  // valid inside the current call only
 };
 
@@ -43,8 +43,8 @@ public:
     // The nearest surface the capsule moves into; surfaces it only touches while moving away are ignored.
     CapsuleHit Sweep(PhysicsWorld& world, Vector3 foot, Vector3 direction, float distance, std::uint32_t mask,
                      SweepOwner self) const;
-    // The smallest push that takes the capsule out of every solid it overlaps, found by a few passes; zero when
-    // it overlaps nothing.
+    // The smallest push that takes the capsule out of every solid it overlaps, found by a few passes; zero
+    // when it overlaps nothing.
     Vector3 Depenetration(PhysicsWorld& world, Vector3 foot, std::uint32_t mask, SweepOwner self) const;
 
 private:

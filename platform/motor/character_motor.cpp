@@ -50,8 +50,7 @@ void CharacterMotor::Reflect(TypeBuilder<CharacterMotor>& type) {
         .Field("mass", &CharacterMotor::mass)
         .Field("gravity", &CharacterMotor::gravity)
         .Field("camera", &CharacterMotor::camera)
-        .Property("movementMode", &CharacterMotor::GetMovementMode,
-                  &CharacterMotor::SetMovementModeOnly)
+        .Property("movementMode", &CharacterMotor::GetMovementMode, &CharacterMotor::SetMovementModeOnly)
         .Property("rotationMode", &CharacterMotor::GetRotationMode, &CharacterMotor::SetRotationMode)
         .Method("PauseGroundConstraint", &CharacterMotor::PauseGroundConstraint);
 }
@@ -59,7 +58,9 @@ void CharacterMotor::Reflect(TypeBuilder<CharacterMotor>& type) {
 // ---------------------------------------------------------------------------------------------------------
 // Lifecycle
 
-void CharacterMotor::Awake() { EnsureCapsule(); }
+void CharacterMotor::Awake() {
+    EnsureCapsule();
+}
 
 void CharacterMotor::OnEnable() {
     EnsureCapsule();
@@ -71,9 +72,13 @@ void CharacterMotor::OnDisable() {
         if (MotorSystem* system = Engine::Current().FindSubsystem<MotorSystem>()) system->Remove(*this);
 }
 
-void CharacterMotor::Update() { HandleInput(); }
+void CharacterMotor::Update() {
+    HandleInput();
+}
 
-void CharacterMotor::LateUpdate() { OnLateUpdate(); }
+void CharacterMotor::LateUpdate() {
+    OnLateUpdate();
+}
 
 void CharacterMotor::EnsureCapsule() {
     if (!_capsule) {
@@ -108,7 +113,9 @@ CapsuleCollider& CharacterMotor::GetCapsuleCollider() {
     return *_capsule.Get();
 }
 
-SweepOwner CharacterMotor::Owner() const { return SweepOwner{&sceneObject(), _body.Get()}; }
+SweepOwner CharacterMotor::Owner() const {
+    return SweepOwner{&sceneObject(), _body.Get()};
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Modes
@@ -124,9 +131,13 @@ void CharacterMotor::SetMovementMode(MovementMode mode, int customSubMode) {
     OnMovementModeChanged(prevMode, prevCustom);
 }
 
-void CharacterMotor::SetMovementModeOnly(MovementMode mode) { SetMovementMode(mode, 0); }
+void CharacterMotor::SetMovementModeOnly(MovementMode mode) {
+    SetMovementMode(mode, 0);
+}
 
-void CharacterMotor::SetRotationMode(RotationMode mode) { _rotationMode = mode; }
+void CharacterMotor::SetRotationMode(RotationMode mode) {
+    _rotationMode = mode;
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Input, velocity, forces
@@ -135,13 +146,21 @@ void CharacterMotor::SetMovementDirection(Vector3 worldDirection) {
     _movementDirection = IsFinite(worldDirection) ? ClampMagnitude(worldDirection, 1.f) : Vector3(0.f);
 }
 
-void CharacterMotor::SetVelocity(Vector3 velocity) { _velocity = IsFinite(velocity) ? velocity : Vector3(0.f); }
+void CharacterMotor::SetVelocity(Vector3 velocity) {
+    _velocity = IsFinite(velocity) ? velocity : Vector3(0.f);
+}
 
-Vector3 CharacterMotor::GetDesiredVelocity() const { return _movementDirection * GetMaxSpeed(); }
+Vector3 CharacterMotor::GetDesiredVelocity() const {
+    return _movementDirection * GetMaxSpeed();
+}
 
-float CharacterMotor::GetSpeed() const { return Magnitude(_velocity); }
+float CharacterMotor::GetSpeed() const {
+    return Magnitude(_velocity);
+}
 
-float CharacterMotor::GetMaxSpeed() const { return std::max(maxWalkSpeed, 0.f); }
+float CharacterMotor::GetMaxSpeed() const {
+    return std::max(maxWalkSpeed, 0.f);
+}
 
 float CharacterMotor::ComputeAnalogInputModifier(Vector3 desiredVelocity) const {
     const float maxSpeed = GetMaxSpeed();
@@ -152,16 +171,25 @@ float CharacterMotor::ComputeAnalogInputModifier(Vector3 desiredVelocity) const 
 void CharacterMotor::AddForce(Vector3 force, ForceMode mode) {
     if (!IsFinite(force)) return;
     switch (mode) {
-        case ForceMode::Force: _pendingForce += force; break;
-        case ForceMode::Acceleration: _pendingAcceleration += force; break;
-        case ForceMode::Impulse: _pendingImpulse += force; break;
-        case ForceMode::VelocityChange: _pendingVelocityChange += force; break;
+        case ForceMode::Force:
+            _pendingForce += force;
+            break;
+        case ForceMode::Acceleration:
+            _pendingAcceleration += force;
+            break;
+        case ForceMode::Impulse:
+            _pendingImpulse += force;
+            break;
+        case ForceMode::VelocityChange:
+            _pendingVelocityChange += force;
+            break;
     }
 }
 
 void CharacterMotor::ApplyPendingForces(float deltaTime) {
     const float m = mass > 0 ? mass : 1.f;
-    _velocity += (_pendingForce / m + _pendingAcceleration) * deltaTime + _pendingImpulse / m + _pendingVelocityChange;
+    _velocity +=
+        (_pendingForce / m + _pendingAcceleration) * deltaTime + _pendingImpulse / m + _pendingVelocityChange;
     _pendingForce = _pendingAcceleration = _pendingImpulse = _pendingVelocityChange = Vector3(0.f);
 }
 
@@ -172,7 +200,9 @@ void CharacterMotor::PauseGroundConstraint(float seconds) {
 // ---------------------------------------------------------------------------------------------------------
 // Pose
 
-Vector3 CharacterMotor::GetPosition() const { return transform().position(); }
+Vector3 CharacterMotor::GetPosition() const {
+    return transform().position();
+}
 
 void CharacterMotor::SetPosition(Vector3 position, bool updateGround) {
     if (!IsFinite(position)) return;
@@ -180,7 +210,9 @@ void CharacterMotor::SetPosition(Vector3 position, bool updateGround) {
     if (updateGround) ProbeGround(stepOffset + kSkin, false);
 }
 
-Quaternion CharacterMotor::GetRotation() const { return transform().rotation(); }
+Quaternion CharacterMotor::GetRotation() const {
+    return transform().rotation();
+}
 
 void CharacterMotor::SetRotation(Quaternion rotation) {
     if (!std::isfinite(rotation.x) || !std::isfinite(rotation.y) || !std::isfinite(rotation.z) ||
@@ -189,9 +221,15 @@ void CharacterMotor::SetRotation(Quaternion rotation) {
     transform().SetRotation(Normalize(rotation));
 }
 
-Vector3 CharacterMotor::GetForwardVector() const { return transform().forward(); }
-Vector3 CharacterMotor::GetRightVector() const { return transform().right(); }
-Vector3 CharacterMotor::GetUpVector() const { return transform().up(); }
+Vector3 CharacterMotor::GetForwardVector() const {
+    return transform().forward();
+}
+Vector3 CharacterMotor::GetRightVector() const {
+    return transform().right();
+}
+Vector3 CharacterMotor::GetUpVector() const {
+    return transform().up();
+}
 
 void CharacterMotor::SetGravityVector(Vector3 value) {
     if (IsFinite(value)) gravity = value;
@@ -294,7 +332,9 @@ void CharacterMotor::UpdateRotation(float deltaTime) {
     }
 }
 
-bool CharacterMotor::IsWalkableNormal(Vector3 normal) const { return Angle(normal, kUp) <= slopeLimit + 1e-3f; }
+bool CharacterMotor::IsWalkableNormal(Vector3 normal) const {
+    return Angle(normal, kUp) <= slopeLimit + 1e-3f;
+}
 
 void CharacterMotor::SlideMove(Vector3 delta, bool walking) {
     if (!IsFinite(delta)) return;
@@ -328,7 +368,8 @@ void CharacterMotor::SlideMove(Vector3 delta, bool walking) {
             const Vector3 crease = SafeNormalize(Cross(previousNormal, normal));
             remaining = crease * Dot(remaining, crease);
         }
-        if (!walking || !IsWalkableNormal(normal)) _velocity -= normal * std::min(0.f, Dot(_velocity, normal));
+        if (!walking || !IsWalkableNormal(normal))
+            _velocity -= normal * std::min(0.f, Dot(_velocity, normal));
         previousNormal = normal;
     }
     if (IsFinite(foot)) transform().SetPosition(foot);

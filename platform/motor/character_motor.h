@@ -1,5 +1,5 @@
-// A kinematic character: an upright capsule (a CapsuleCollider on a kinematic Rigidbody, made in Awake when the
-// object has none) moved by collide-and-slide sweeps against its collision layers. Triggers and the
+// A kinematic character: an upright capsule (a CapsuleCollider on a kinematic Rigidbody, made in Awake when
+// the object has none) moved by collide-and-slide sweeps against its collision layers. Triggers and the
 // character's own colliders never block it; it still raises trigger notices and is hit by queries on its
 // object's layer, like any kinematic body.
 //
@@ -32,7 +32,7 @@ class CharacterMotor : public Behaviour {
 public:
     // ---- designer fields ----
     float radius = 0.5f;
-    float height = 2.f;          // includes both caps; the transform's position is the capsule's bottom point
+    float height = 2.f;  // includes both caps; the transform's position is the capsule's bottom point
     float crouchedHeight = 1.25f;  // stored for content; crouching is not simulated
     LayerMask collisionLayers{-1};
     float maxWalkSpeed = 5.f;
@@ -41,13 +41,13 @@ public:
     float brakingDeceleration = 20.f;  // units/s² toward rest on the ground without input
     float groundFriction = 8.f;        // per second, added to braking in proportion to the speed
     bool useSeparateBrakingFriction = false;
-    float brakingFriction = 0.f;       // replaces groundFriction while braking when the flag above is set
-    float airControl = 0.2f;           // share of maxAcceleration available in the air
+    float brakingFriction = 0.f;  // replaces groundFriction while braking when the flag above is set
+    float airControl = 0.2f;      // share of maxAcceleration available in the air
     float maxFallSpeed = 40.f;
-    float slopeLimit = 45.f;           // degrees from up; steeper ground is not walkable
+    float slopeLimit = 45.f;  // degrees from up; steeper ground is not walkable
     float stepOffset = 0.45f;
-    float rotationRate = 540.f;        // degrees per second
-    float mass = 1.f;                  // for Force and Impulse modes
+    float rotationRate = 540.f;  // degrees per second
+    float mass = 1.f;            // for Force and Impulse modes
     Vector3 gravity{0.f, -9.81f, 0.f};
     Ref<Camera> camera;
 
@@ -64,7 +64,8 @@ public:
 
     // ---- input and velocity ----
     Vector3 GetMovementDirection() const { return _movementDirection; }
-    // World direction; longer than 1 is cut to 1 (an analog stick gives less). Non-finite input counts as zero.
+    // World direction; longer than 1 is cut to 1 (an analog stick gives less). Non-finite input counts as
+    // zero.
     void SetMovementDirection(Vector3 worldDirection);
     Vector3 GetVelocity() const { return _velocity; }
     void SetVelocity(Vector3 velocity);
@@ -76,7 +77,7 @@ public:
     float ComputeAnalogInputModifier(Vector3 desiredVelocity) const;
 
     // ---- ground ----
-    bool IsOnGround() const { return _onGround; }    // any ground under the capsule
+    bool IsOnGround() const { return _onGround; }               // any ground under the capsule
     bool IsGrounded() const { return _onGround && _walkable; }  // walkable ground
     Ref<Collider> GetGroundCollider() const { return _groundCollider; }
     Vector3 GetGroundNormal() const { return _groundNormal; }
@@ -147,7 +148,7 @@ private:
     RotationMode _rotationMode = RotationMode::OrientToMovement;
     Vector3 _movementDirection{0.f};
     Vector3 _velocity{0.f};
-    Vector3 _pendingForce{0.f};           // Force: per unit mass and second after the divide
+    Vector3 _pendingForce{0.f};  // Force: per unit mass and second after the divide
     Vector3 _pendingAcceleration{0.f};
     Vector3 _pendingImpulse{0.f};
     Vector3 _pendingVelocityChange{0.f};

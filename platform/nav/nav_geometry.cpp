@@ -54,7 +54,8 @@ void NavGeometry::AddEllipsoidCaps(Vector3 centre, Vector3 axis, float radius, f
             ringStart.push_back(VertexCount());
             for (int s = 0; s < kSegments; ++s) {
                 const float a = (static_cast<float>(s) / kSegments) * (2.f * Mathf::PI);
-                AddVertex(centre + axis * (height + sign * halfLength) + (u * std::cos(a) + v * std::sin(a)) * spread);
+                AddVertex(centre + axis * (height + sign * halfLength) +
+                          (u * std::cos(a) + v * std::sin(a)) * spread);
             }
         }
     }
@@ -67,7 +68,8 @@ void NavGeometry::AddEllipsoidCaps(Vector3 centre, Vector3 axis, float radius, f
             AddOutward(ringVertex(r, s), ringVertex(r + 1, s + 1), ringVertex(r, s + 1), centre);
         }
     const std::size_t last = ringStart.size() - 1;
-    for (int s = 0; s < kSegments; ++s) AddOutward(bottom, ringVertex(last, s + 1), ringVertex(last, s), centre);
+    for (int s = 0; s < kSegments; ++s)
+        AddOutward(bottom, ringVertex(last, s + 1), ringVertex(last, s), centre);
 }
 
 bool NavGeometry::Add(const Collider& collider) {
@@ -92,7 +94,8 @@ bool NavGeometry::Add(const Collider& collider) {
     const Vector3 scale = glm::abs(t.lossyScale());
     if (const auto* sphere = dynamic_cast<const SphereCollider*>(&collider)) {
         const float r = sphere->radius * std::max({scale.x, scale.y, scale.z});
-        AddEllipsoidCaps(t.TransformPoint(sphere->center), t.TransformDirection(Vector3(0.f, 1.f, 0.f)), r, 0.f);
+        AddEllipsoidCaps(t.TransformPoint(sphere->center), t.TransformDirection(Vector3(0.f, 1.f, 0.f)), r,
+                         0.f);
         return true;
     }
     if (const auto* capsule = dynamic_cast<const CapsuleCollider*>(&collider)) {
@@ -103,7 +106,8 @@ bool NavGeometry::Add(const Collider& collider) {
         const float across = std::max(scale[(dir + 1) % 3], scale[(dir + 2) % 3]);
         const float r = capsule->radius * across;
         const float half = std::max(capsule->height * along * 0.5f - r, 0.f);
-        AddEllipsoidCaps(t.TransformPoint(capsule->center), SafeNormalize(t.TransformDirection(localAxis)), r, half);
+        AddEllipsoidCaps(t.TransformPoint(capsule->center), SafeNormalize(t.TransformDirection(localAxis)), r,
+                         half);
         return true;
     }
     if (const auto* mesh = dynamic_cast<const MeshCollider*>(&collider)) {

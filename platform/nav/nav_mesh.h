@@ -1,7 +1,8 @@
 // Navigation queries on the engine's one navigation mesh (the last one a NavMeshSurface built).
 //
 // Query rules:
-// - Points are matched to the mesh within a box of ±2 units around them (kQueryExtent); SamplePosition uses its
+// - Points are matched to the mesh within a box of ±2 units around them (kQueryExtent); SamplePosition uses
+// its
 //   own maxDistance instead.
 // - CalculatePath clears the corners first. Corners include the start and the end point. A destination that
 //   cannot be reached plans to the reachable point nearest to it with PathPartial; no mesh, or a start or end

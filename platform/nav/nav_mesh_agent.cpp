@@ -14,7 +14,9 @@ namespace {
 
 constexpr float kArrived = 1e-4f;
 
-float GroundDistance(Vector3 a, Vector3 b) { return Magnitude(Vector2(a.x - b.x, a.z - b.z)); }
+float GroundDistance(Vector3 a, Vector3 b) {
+    return Magnitude(Vector2(a.x - b.x, a.z - b.z));
+}
 
 }  // namespace
 
@@ -50,7 +52,8 @@ void NavMeshAgent::OnDisable() {
 bool NavMeshAgent::SetDestination(Vector3 target) {
     if (!IsFinite(target)) return false;
     NavMeshPath planned;
-    if (!Engine::Current().Subsystem<NavigationSystem>().CalculatePath(nextPosition, target, areaMask, planned)) {
+    if (!Engine::Current().Subsystem<NavigationSystem>().CalculatePath(nextPosition, target, areaMask,
+                                                                       planned)) {
         ResetPath();
         return false;
     }
@@ -69,8 +72,8 @@ void NavMeshAgent::ResetPath() {
 
 bool NavMeshAgent::Warp(Vector3 position) {
     NavMeshHit hit;
-    if (!IsFinite(position) ||
-        !Engine::Current().Subsystem<NavigationSystem>().SamplePosition(position, hit, kWarpDistance, areaMask))
+    if (!IsFinite(position) || !Engine::Current().Subsystem<NavigationSystem>().SamplePosition(
+                                   position, hit, kWarpDistance, areaMask))
         return false;
     nextPosition = hit.position;
     ResetPath();
@@ -79,7 +82,8 @@ bool NavMeshAgent::Warp(Vector3 position) {
 
 void NavMeshAgent::OnMeshChanged() {
     NavMeshHit hit;
-    if (Engine::Current().Subsystem<NavigationSystem>().SamplePosition(nextPosition, hit, kWarpDistance, areaMask))
+    if (Engine::Current().Subsystem<NavigationSystem>().SamplePosition(nextPosition, hit, kWarpDistance,
+                                                                       areaMask))
         nextPosition = hit.position;
     if (_hasPath) SetDestination(_destination);
 }
@@ -121,7 +125,8 @@ Vector3 NavMeshAgent::desiredVelocity() const {
 bool NavMeshAgent::isOnNavMesh() const {
     if (!Engine::Exists()) return false;
     NavMeshHit hit;
-    return Engine::Current().Subsystem<NavigationSystem>().SamplePosition(nextPosition, hit, kWarpDistance, areaMask);
+    return Engine::Current().Subsystem<NavigationSystem>().SamplePosition(nextPosition, hit, kWarpDistance,
+                                                                          areaMask);
 }
 
 }  // namespace Korvane::Platform

@@ -3,8 +3,8 @@
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 
-#include <cmath>
 #include <fmt/format.h>
+#include <cmath>
 
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
@@ -133,21 +133,26 @@ bool NavMeshSurface::BuildNavMesh() {
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
 
     RecastBuild build;
-    if (!build.solid || !build.compact || !build.contours || !build.polys || !build.detail) return fail("out of memory");
-    if (!rcCreateHeightfield(&context, *build.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+    if (!build.solid || !build.compact || !build.contours || !build.polys || !build.detail)
+        return fail("out of memory");
+    if (!rcCreateHeightfield(&context, *build.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs,
+                             cfg.ch))
         return fail("the level is too large for the cell size");
     std::vector<unsigned char> areas(static_cast<std::size_t>(ntris), RC_NULL_AREA);
     rcMarkWalkableTriangles(&context, cfg.walkableSlopeAngle, verts, nverts, tris, ntris, areas.data());
-    if (!rcRasterizeTriangles(&context, verts, nverts, tris, areas.data(), ntris, *build.solid, cfg.walkableClimb))
+    if (!rcRasterizeTriangles(&context, verts, nverts, tris, areas.data(), ntris, *build.solid,
+                              cfg.walkableClimb))
         return fail("rasterizing failed");
     rcFilterLowHangingWalkableObstacles(&context, cfg.walkableClimb, *build.solid);
     rcFilterLedgeSpans(&context, cfg.walkableHeight, cfg.walkableClimb, *build.solid);
     rcFilterWalkableLowHeightSpans(&context, cfg.walkableHeight, *build.solid);
-    if (!rcBuildCompactHeightfield(&context, cfg.walkableHeight, cfg.walkableClimb, *build.solid, *build.compact) ||
+    if (!rcBuildCompactHeightfield(&context, cfg.walkableHeight, cfg.walkableClimb, *build.solid,
+                                   *build.compact) ||
         !rcErodeWalkableArea(&context, cfg.walkableRadius, *build.compact) ||
         !rcBuildDistanceField(&context, *build.compact) ||
         !rcBuildRegions(&context, *build.compact, 0, cfg.minRegionArea, cfg.mergeRegionArea) ||
-        !rcBuildContours(&context, *build.compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *build.contours) ||
+        !rcBuildContours(&context, *build.compact, cfg.maxSimplificationError, cfg.maxEdgeLen,
+                         *build.contours) ||
         !rcBuildPolyMesh(&context, *build.contours, cfg.maxVertsPerPoly, *build.polys) ||
         !rcBuildPolyMeshDetail(&context, *build.polys, *build.compact, cfg.detailSampleDist,
                                cfg.detailSampleMaxError, *build.detail))

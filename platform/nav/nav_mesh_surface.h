@@ -1,8 +1,8 @@
 // Builds the engine's navigation mesh from level geometry. BuildNavMesh blocks: it gathers, from every loaded
 // scene in scene order and pre-order, the enabled non-trigger colliders of active objects whose layer is in
-// layerMask and which are static or belong to a kinematic body (character motors excluded), triangulates boxes,
-// spheres and capsules, takes mesh colliders as they are, and replaces the engine's mesh. The same colliders
-// give the same mesh. Disabling or destroying the surface removes the mesh it built.
+// layerMask and which are static or belong to a kinematic body (character motors excluded), triangulates
+// boxes, spheres and capsules, takes mesh colliders as they are, and replaces the engine's mesh. The same
+// colliders give the same mesh. Disabling or destroying the surface removes the mesh it built.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +34,8 @@ public:
 
     static void Reflect(TypeBuilder<NavMeshSurface>& type);
 
-    // False (with an error log naming the surface) when the geometry gives no mesh; the old mesh is then gone.
+    // False (with an error log naming the surface) when the geometry gives no mesh; the old mesh is then
+    // gone.
     bool BuildNavMesh();
     void RemoveData();
     bool HasData() const;

@@ -58,7 +58,9 @@ void NavigationSystem::AddAgent(NavMeshAgent& agent) {
     if (std::find(_agents.begin(), _agents.end(), ref) == _agents.end()) _agents.push_back(ref);
 }
 
-void NavigationSystem::RemoveAgent(NavMeshAgent& agent) { std::erase(_agents, Ref<NavMeshAgent>{&agent}); }
+void NavigationSystem::RemoveAgent(NavMeshAgent& agent) {
+    std::erase(_agents, Ref<NavMeshAgent>{&agent});
+}
 
 dtPolyRef NavigationSystem::NearestPoly(Vector3 p, float extent, int areaMask, Vector3& nearest) {
     if (!_query || !IsFinite(p) || !(extent >= 0) || !std::isfinite(extent)) return 0;
@@ -92,21 +94,23 @@ bool NavigationSystem::CalculatePath(Vector3 from, Vector3 to, int areaMask, Nav
     const dtPolyRef endRef = NearestPoly(to, NavMesh::kQueryExtent, areaMask, end);
     if (endRef == 0) return false;
     int polyCount = 0;
-    const dtStatus found = _query->findPath(startRef, endRef, &start.x, &end.x, &_filter, _polys.data(), &polyCount,
-                                            kMaxPathPolys);
+    const dtStatus found = _query->findPath(startRef, endRef, &start.x, &end.x, &_filter, _polys.data(),
+                                            &polyCount, kMaxPathPolys);
     if (dtStatusFailed(found) || polyCount == 0) return false;
-    bool partial = dtStatusDetail(found, DT_PARTIAL_RESULT) || _polys[static_cast<std::size_t>(polyCount - 1)] != endRef;
+    bool partial =
+        dtStatusDetail(found, DT_PARTIAL_RESULT) || _polys[static_cast<std::size_t>(polyCount - 1)] != endRef;
     if (partial) {
-        // Detour ends a partial corridor at the polygon nearest the goal; the corner is the goal's nearest point on it.
+        // Detour ends a partial corridor at the polygon nearest the goal; the corner is the goal's nearest
+        // point on it.
         float clamped[3];
-        if (dtStatusFailed(_query->closestPointOnPoly(_polys[static_cast<std::size_t>(polyCount - 1)], &end.x, clamped,
-                                                      nullptr)))
+        if (dtStatusFailed(_query->closestPointOnPoly(_polys[static_cast<std::size_t>(polyCount - 1)], &end.x,
+                                                      clamped, nullptr)))
             return false;
         end = Vector3(clamped[0], clamped[1], clamped[2]);
     }
     int cornerCount = 0;
-    if (dtStatusFailed(_query->findStraightPath(&start.x, &end.x, _polys.data(), polyCount, _corners.data(), nullptr,
-                                                nullptr, &cornerCount, kMaxCorners, 0)) ||
+    if (dtStatusFailed(_query->findStraightPath(&start.x, &end.x, _polys.data(), polyCount, _corners.data(),
+                                                nullptr, nullptr, &cornerCount, kMaxCorners, 0)) ||
         cornerCount == 0)
         return false;
     path.corners.reserve(static_cast<std::size_t>(cornerCount));
@@ -128,11 +132,14 @@ bool NavMesh::SamplePosition(Vector3 p, NavMeshHit& hit, float maxDistance, int 
     return Engine::Current().Subsystem<NavigationSystem>().SamplePosition(p, hit, maxDistance, areaMask);
 }
 
-bool NavMesh::HasData() { return Engine::Current().Subsystem<NavigationSystem>().HasMesh(); }
+bool NavMesh::HasData() {
+    return Engine::Current().Subsystem<NavigationSystem>().HasMesh();
+}
 
 float NavMesh::PathLength(const NavMeshPath& path) {
     float length = 0;
-    for (std::size_t i = 1; i < path.corners.size(); ++i) length += Distance(path.corners[i - 1], path.corners[i]);
+    for (std::size_t i = 1; i < path.corners.size(); ++i)
+        length += Distance(path.corners[i - 1], path.corners[i]);
     return length;
 }
 

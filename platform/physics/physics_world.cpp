@@ -866,6 +866,18 @@ bool PhysicsWorld::Accepts(const Collider& collider, std::uint32_t mask, QueryTr
     return true;
 }
 
+bool PhysicsWorld::AcceptsProxy(const btCollisionObject* o, std::uint32_t mask, QueryTriggerInteraction query) const {
+    if (o == nullptr) return false;
+    if (o->getUserIndex() == kStaticKind) return Accepts(*static_cast<const Collider*>(o->getUserPointer()), mask, query);
+    return o->getUserIndex() == kBodyKind;
+}
+
+Collider* PhysicsWorld::AcceptedCollider(const btCollisionObject* o, const btCollisionShape* leaf, int childIndex,
+                                         std::uint32_t mask, QueryTriggerInteraction query) const {
+    Collider* c = ColliderOf(o, leaf, childIndex);
+    return c != nullptr && Accepts(*c, mask, query) ? c : nullptr;
+}
+
 float PhysicsWorld::UnlimitedLength(Vector3 origin) const {
     btVector3 lo, hi;
     _broadphase->getBroadphaseAabb(lo, hi);
@@ -885,14 +897,10 @@ struct QueryFilter {
     std::uint32_t mask;
     QueryTriggerInteraction query;
     bool Proxy(const btBroadphaseProxy* proxy) const {
-        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o == nullptr) return false;
-        if (o->getUserIndex() == kStaticKind) return world->Accepts(*static_cast<const Collider*>(o->getUserPointer()), mask, query);
-        return o->getUserIndex() == kBodyKind;
+        return world->AcceptsProxy(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, query);
     }
     Collider* Resolve(const btCollisionObject* o, const btCollisionShape* leaf, int child) const {
-        Collider* c = PhysicsWorld::ColliderOf(o, leaf, child);
-        return c != nullptr && world->Accepts(*c, mask, query) ? c : nullptr;
+        return world->AcceptedCollider(o, leaf, child, mask, query);
     }
 };
 
@@ -932,12 +940,9 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
     std::vector<Candidate>* out = nullptr;
     bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Proxy(proxy); }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        const int child = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
-        Collider* c = filter.Resolve(r.m_hitCollisionObject, nullptr, child);
+        Collider* c = filter.Resolve(r.m_hitCollisionObject, nullptr, SweepHitChild(r));
         if (c == nullptr) return m_closestHitFraction;
-        const btVector3 n = normalInWorldSpace
-                                ? r.m_hitNormalLocal
-                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        const btVector3 n = SweepHitNormal(r, normalInWorldSpace);
         out->push_back(Candidate{c, r.m_hitFraction, FromBt(r.m_hitPointLocal), SafeNormalize(FromBt(n))});
         return m_closestHitFraction;  // stays 1: every collider along the sweep reports
     }

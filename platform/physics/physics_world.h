@@ -62,6 +62,16 @@ struct BodyNative {
     std::uint32_t builtConstraints = ~0u;
 };
 
+// What every sweep callback reads of a hit: the child shape (a body's compound child or a mesh triangle) and the
+// normal in world space, from the surface toward the swept shape.
+inline int SweepHitChild(const btCollisionWorld::LocalConvexResult& r) {
+    return r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
+}
+inline btVector3 SweepHitNormal(const btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) {
+    return normalInWorldSpace ? r.m_hitNormalLocal
+                              : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+}
+
 class PhysicsWorld final : public EngineSubsystem {
 public:
     PhysicsWorld();
@@ -120,6 +130,10 @@ public:
     // The body an object belongs to or follows (a trigger under a body), null for plain statics.
     static Rigidbody* BodyFollowed(const btCollisionObject* object);
     bool Accepts(const Collider& collider, std::uint32_t mask, QueryTriggerInteraction query) const;
+    // Query filtering for Bullet callbacks: a standalone collider is judged at its proxy, a body's per child.
+    bool AcceptsProxy(const btCollisionObject* object, std::uint32_t mask, QueryTriggerInteraction query) const;
+    Collider* AcceptedCollider(const btCollisionObject* object, const btCollisionShape* leaf, int childIndex,
+                               std::uint32_t mask, QueryTriggerInteraction query) const;
 
 private:
     struct PairKey {

@@ -140,7 +140,8 @@ TEST_P(MotorAnalogTest, AnalogStickScalesTheTargetSpeedWithAFloor) {
     ProbeMotor& motor = Motor(Vector3(0.f, 0.01f, 0.f));
     motor.minAnalogWalkSpeed = GetParam().minAnalog;
     motor.SetMovementDirection(Vector3(0.f, 0.f, GetParam().stick));
-    EXPECT_NEAR(motor.ComputeAnalogInputModifier(motor.GetDesiredVelocity()), std::min(GetParam().stick, 1.f), 1e-6f);
+    EXPECT_NEAR(motor.ComputeAnalogInputModifier(motor.GetDesiredVelocity()), std::min(GetParam().stick, 1.f),
+                1e-6f);
     Simulate(64);
     EXPECT_NEAR(motor.GetSpeed(), GetParam().speed, 1e-3f);
 }
@@ -215,14 +216,17 @@ TEST_F(MotorTest, WalkingOffALedgeFallsThroughSetMovementModeAndLandingWalksAgai
     Floor(-3.f);
     ProbeMotor& motor = Motor(Vector3(0.f, 0.01f, 0.f));
     motor.SetMovementDirection(Vector3(1.f, 0.f, 0.f));
-    ASSERT_TRUE(engine().RunUntil([&] { return motor.GetMovementMode() == MovementMode::Falling; }, 200, kDt));
+    ASSERT_TRUE(
+        engine().RunUntil([&] { return motor.GetMovementMode() == MovementMode::Falling; }, 200, kDt));
     EXPECT_GT(motor.GetPosition().x, 2.f);
     motor.SetMovementDirection(Vector3(0.f));
-    ASSERT_TRUE(engine().RunUntil([&] { return motor.GetMovementMode() == MovementMode::Walking; }, 200, kDt));
+    ASSERT_TRUE(
+        engine().RunUntil([&] { return motor.GetMovementMode() == MovementMode::Walking; }, 200, kDt));
     EXPECT_NEAR(motor.GetPosition().y, -3.f, 0.02f);
     EXPECT_TRUE(motor.IsGrounded());
     EXPECT_LE(motor.GetVelocity().y, 0.f);
-    EXPECT_EQ(motor.modeChanges, (std::vector<std::string>{"Walking/0 -> Falling/0", "Falling/0 -> Walking/0"}));
+    EXPECT_EQ(motor.modeChanges,
+              (std::vector<std::string>{"Walking/0 -> Falling/0", "Falling/0 -> Walking/0"}));
 }
 
 struct SlopeCase {
@@ -284,8 +288,10 @@ TEST_P(MotorForceTest, ForcesApplyAtTheNextSimulationInTheirMode) {
     EXPECT_NEAR(motor.GetVelocity().x, GetParam().expected, 1e-6f);  // applied once
 }
 INSTANTIATE_TEST_SUITE_P(Modes, MotorForceTest,
-                         testing::Values(ForceCase{ForceMode::Force, 8.f / 2 / 64}, ForceCase{ForceMode::Acceleration, 8.f / 64},
-                                         ForceCase{ForceMode::Impulse, 4.f}, ForceCase{ForceMode::VelocityChange, 8.f}));
+                         testing::Values(ForceCase{ForceMode::Force, 8.f / 2 / 64},
+                                         ForceCase{ForceMode::Acceleration, 8.f / 64},
+                                         ForceCase{ForceMode::Impulse, 4.f},
+                                         ForceCase{ForceMode::VelocityChange, 8.f}));
 
 TEST_F(MotorTest, AnUpwardImpulseLiftsOffOnlyWhileTheGroundConstraintIsPaused) {
     Floor();
@@ -301,7 +307,8 @@ TEST_F(MotorTest, AnUpwardImpulseLiftsOffOnlyWhileTheGroundConstraintIsPaused) {
     Simulate(4);
     EXPECT_EQ(motor.GetMovementMode(), MovementMode::Falling);
     EXPECT_GT(motor.GetPosition().y, 0.15f);  // 3 × t − g t² / 2 after 1/16 s
-    ASSERT_TRUE(engine().RunUntil([&] { return motor.GetMovementMode() == MovementMode::Walking; }, 200, kDt));
+    ASSERT_TRUE(
+        engine().RunUntil([&] { return motor.GetMovementMode() == MovementMode::Walking; }, 200, kDt));
     EXPECT_FALSE(motor.IsGroundConstraintPaused());
 }
 
@@ -328,9 +335,9 @@ TEST_F(MotorTest, DegenerateDirectionsNeverPutNaNIntoTheTransform) {
     const Quaternion start = motor.GetRotation();
     const float nan = std::nanf("");
     motor.RotateTowards(Vector3(0.f), kDt);
-    motor.RotateTowards(Vector3(0.f, 1.f, 0.f), kDt);         // vertical, planar
+    motor.RotateTowards(Vector3(0.f, 1.f, 0.f), kDt);  // vertical, planar
     motor.RotateTowards(Vector3(nan, 0.f, 1.f), kDt);
-    motor.RotateTowards(Vector3(1.f, 0.f, 0.f), 0.f);          // no time
+    motor.RotateTowards(Vector3(1.f, 0.f, 0.f), 0.f);  // no time
     EXPECT_EQ(motor.GetRotation(), start);
     motor.RotateTowards(Vector3(0.f, -1.f, 0.f), kDt, false);  // vertical, not planar
     motor.SetMovementDirection(Vector3(nan, 0.f, 0.f));
@@ -418,7 +425,8 @@ TEST_F(MotorTest, TheCapsuleRaisesTriggerNoticesAndIsHitByQueriesOnItsLayer) {
     motor.sceneObject().SetLayer(5);
     Simulate(1);
     RaycastHit hit;
-    const Vector3 from = motor.GetPosition() + Vector3(0.f, 1.8f, -5.f);  // the capsule spans the height above its foot
+    const Vector3 from =
+        motor.GetPosition() + Vector3(0.f, 1.8f, -5.f);  // the capsule spans the height above its foot
     ASSERT_TRUE(Physics::Raycast(from, Vector3(0.f, 0.f, 1.f), hit, 10.f, 1u << 5));
     EXPECT_EQ(hit.collider.Get(), &motor.GetCapsuleCollider());
     EXPECT_FALSE(Physics::Raycast(from, Vector3(0.f, 0.f, 1.f), 10.f, 1u << 6));
@@ -438,7 +446,8 @@ TEST_F(MotorTest, DistanceLevelSwitchesEntriesAtTheFirstThreshold) {
         int level;
         bool entryOn;
     };
-    for (const Case c : {Case{5.f, 0, true}, Case{15.f, 1, false}, Case{25.f, 2, false}, Case{3.f, 0, true}}) {
+    for (const Case c :
+         {Case{5.f, 0, true}, Case{15.f, 1, false}, Case{25.f, 2, false}, Case{3.f, 0, true}}) {
         npc->transform().SetPosition(Vector3(0.f, 0.f, c.distance));
         Step(1);
         EXPECT_EQ(lod->currentLevel(), c.level) << c.distance;

@@ -33,7 +33,9 @@ protected:
         return *box;
     }
     // A 20 × 20 floor with its top at y = 0, centred on x.
-    static void Floor(float x = 0.f, float width = 20.f) { Box("Floor", Vector3(x, -0.5f, 0.f), Vector3(width, 1.f, 20.f)); }
+    static void Floor(float x = 0.f, float width = 20.f) {
+        Box("Floor", Vector3(x, -0.5f, 0.f), Vector3(width, 1.f, 20.f));
+    }
     NavMeshSurface& Surface() {
         auto* surface = Object("Surface", Vector3(0.f)).AddComponent<NavMeshSurface>();
         return *surface;
@@ -53,14 +55,17 @@ protected:
 };
 
 // A point is clear of a box of half size h at c when it is outside it on x or z.
-bool OutsideBox(Vector3 p, Vector3 c, Vector3 h) { return std::abs(p.x - c.x) >= h.x || std::abs(p.z - c.z) >= h.z; }
+bool OutsideBox(Vector3 p, Vector3 c, Vector3 h) {
+    return std::abs(p.x - c.x) >= h.x || std::abs(p.z - c.z) >= h.z;
+}
 
 TEST_F(NavTest, APathGoesAroundAnObstacleWithItsCornersAndRemainingDistance) {
     Floor();
     Box("Rock", Vector3(0.f, 1.f, 0.f), Vector3(4.f, 2.f, 4.f));
     ASSERT_TRUE(Build());
     NavMeshPath path;
-    ASSERT_TRUE(NavMesh::CalculatePath(Vector3(-6.f, 0.f, 0.5f), Vector3(6.f, 0.f, 0.5f), NavMesh::AllAreas, path));
+    ASSERT_TRUE(
+        NavMesh::CalculatePath(Vector3(-6.f, 0.f, 0.5f), Vector3(6.f, 0.f, 0.5f), NavMesh::AllAreas, path));
     EXPECT_EQ(path.status, NavMeshPathStatus::PathComplete);
     ASSERT_GE(path.corners.size(), 3u);
     ExpectNear(path.corners.front(), Vector3(-6.f, 0.f, 0.5f), 0.2f);
@@ -81,17 +86,20 @@ TEST_F(NavTest, APathGoesAroundAnObstacleWithItsCornersAndRemainingDistance) {
     EXPECT_TRUE(agent.hasPath());
     EXPECT_EQ(agent.path().corners, path.corners);
     // From the agent's own point, which the path's first corner matches only up to the mesh's height.
-    EXPECT_NEAR(agent.remainingDistance(),
-                length - Distance(path.corners[0], path.corners[1]) + Distance(agent.nextPosition, path.corners[1]),
-                1e-4f);
+    EXPECT_NEAR(
+        agent.remainingDistance(),
+        length - Distance(path.corners[0], path.corners[1]) + Distance(agent.nextPosition, path.corners[1]),
+        1e-4f);
     ExpectNear(agent.steeringTarget(), path.corners[1]);
-    ExpectNear(agent.desiredVelocity(), SafeNormalize(path.corners[1] - agent.nextPosition) * agent.speed, 1e-4f);
+    ExpectNear(agent.desiredVelocity(), SafeNormalize(path.corners[1] - agent.nextPosition) * agent.speed,
+               1e-4f);
 
     // Within radius of the first turn the agent heads for the next corner.
     agent.nextPosition = path.corners[1] + Vector3(-0.3f, 0.f, 0.f);
     ExpectNear(agent.steeringTarget(), path.corners[2]);
     float rest = Distance(agent.nextPosition, path.corners[2]);
-    for (std::size_t i = 3; i < path.corners.size(); ++i) rest += Distance(path.corners[i - 1], path.corners[i]);
+    for (std::size_t i = 3; i < path.corners.size(); ++i)
+        rest += Distance(path.corners[i - 1], path.corners[i]);
     EXPECT_NEAR(agent.remainingDistance(), rest, 1e-3f);
     EXPECT_EQ(agent.transform().position(), Vector3(-6.f, 0.f, 0.5f));  // never moved by the agent
 
@@ -111,9 +119,11 @@ TEST_F(NavTest, TheSameCollidersGiveTheSameCorners) {
     Object("Ball", Vector3(3.f, 1.f, -4.f)).AddComponent<SphereCollider>()->radius = 1.f;
     ASSERT_TRUE(Build());
     NavMeshPath first, second;
-    ASSERT_TRUE(NavMesh::CalculatePath(Vector3(-7.f, 0.f, -1.f), Vector3(7.f, 0.f, -3.f), NavMesh::AllAreas, first));
+    ASSERT_TRUE(
+        NavMesh::CalculatePath(Vector3(-7.f, 0.f, -1.f), Vector3(7.f, 0.f, -3.f), NavMesh::AllAreas, first));
     ASSERT_TRUE(Build());
-    ASSERT_TRUE(NavMesh::CalculatePath(Vector3(-7.f, 0.f, -1.f), Vector3(7.f, 0.f, -3.f), NavMesh::AllAreas, second));
+    ASSERT_TRUE(
+        NavMesh::CalculatePath(Vector3(-7.f, 0.f, -1.f), Vector3(7.f, 0.f, -3.f), NavMesh::AllAreas, second));
     EXPECT_EQ(first.corners, second.corners);
 }
 
@@ -122,7 +132,8 @@ TEST_F(NavTest, AnUnreachableDestinationGivesAPartialPathToTheNearestReachablePo
     Floor(8.f, 4.f);    // an island: x in [6, 10]
     ASSERT_TRUE(Build());
     NavMeshPath path;
-    ASSERT_TRUE(NavMesh::CalculatePath(Vector3(-8.f, 0.f, 0.f), Vector3(8.f, 0.f, 0.f), NavMesh::AllAreas, path));
+    ASSERT_TRUE(
+        NavMesh::CalculatePath(Vector3(-8.f, 0.f, 0.f), Vector3(8.f, 0.f, 0.f), NavMesh::AllAreas, path));
     EXPECT_EQ(path.status, NavMeshPathStatus::PathPartial);
     ASSERT_FALSE(path.corners.empty());
     const Vector3 end = path.corners.back();
@@ -205,17 +216,31 @@ TEST_P(NavObstacleTest, OnlyStaticAndKinematicSolidsOnTheSurfaceLayersShapeTheMe
         c = box;
     }
     switch (GetParam().kind) {
-        case ObstacleKind::Kinematic: o.AddComponent<Rigidbody>()->SetIsKinematic(true); break;
-        case ObstacleKind::Dynamic: o.AddComponent<Rigidbody>()->useGravity = false; break;
-        case ObstacleKind::Trigger: c->SetIsTrigger(true); break;
-        case ObstacleKind::OtherLayer: o.SetLayer(9); break;
-        case ObstacleKind::Disabled: c->SetEnabled(false); break;
-        case ObstacleKind::Motor: o.AddComponent<CharacterMotor>(); break;
-        default: break;
+        case ObstacleKind::Kinematic:
+            o.AddComponent<Rigidbody>()->SetIsKinematic(true);
+            break;
+        case ObstacleKind::Dynamic:
+            o.AddComponent<Rigidbody>()->useGravity = false;
+            break;
+        case ObstacleKind::Trigger:
+            c->SetIsTrigger(true);
+            break;
+        case ObstacleKind::OtherLayer:
+            o.SetLayer(9);
+            break;
+        case ObstacleKind::Disabled:
+            c->SetEnabled(false);
+            break;
+        case ObstacleKind::Motor:
+            o.AddComponent<CharacterMotor>();
+            break;
+        default:
+            break;
     }
     ASSERT_TRUE(Build());
     NavMeshPath path;
-    ASSERT_TRUE(NavMesh::CalculatePath(Vector3(-6.f, 0.f, 0.f), Vector3(6.f, 0.f, 0.f), NavMesh::AllAreas, path));
+    ASSERT_TRUE(
+        NavMesh::CalculatePath(Vector3(-6.f, 0.f, 0.f), Vector3(6.f, 0.f, 0.f), NavMesh::AllAreas, path));
     EXPECT_EQ(path.corners.size() > 2, GetParam().blocks) << path.corners.size();
 }
 INSTANTIATE_TEST_SUITE_P(
@@ -227,11 +252,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(NavTest, MeshCollidersAreTakenAsTheirTrianglesStand) {
     auto* mesh = Object("Ground", Vector3(0.f)).AddComponent<MeshCollider>();
-    const std::vector<Vector3> corners{{-10.f, 0.f, -10.f}, {-10.f, 0.f, 10.f}, {10.f, 0.f, 10.f}, {10.f, 0.f, -10.f}};
+    const std::vector<Vector3> corners{
+        {-10.f, 0.f, -10.f}, {-10.f, 0.f, 10.f}, {10.f, 0.f, 10.f}, {10.f, 0.f, -10.f}};
     mesh->SetMesh(corners, {0, 1, 2, 0, 2, 3});  // clockwise seen from above: facing up
     ASSERT_TRUE(Build());
     NavMeshPath path;
-    ASSERT_TRUE(NavMesh::CalculatePath(Vector3(-5.f, 0.f, 0.f), Vector3(5.f, 0.f, 0.f), NavMesh::AllAreas, path));
+    ASSERT_TRUE(
+        NavMesh::CalculatePath(Vector3(-5.f, 0.f, 0.f), Vector3(5.f, 0.f, 0.f), NavMesh::AllAreas, path));
     EXPECT_EQ(path.corners.size(), 2u);
 
     mesh->SetMesh(corners, {0, 2, 1, 0, 3, 2});  // the same triangles facing down: nothing to walk on
