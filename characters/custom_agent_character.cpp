@@ -40,7 +40,8 @@ void CustomAgentCharacter::SetStoppingDistance(float value) {
 float CustomAgentCharacter::brakingRatio() const {
     if (!_autoBraking || !HasPath()) return 1.f;
     // Content may carry a braking distance below the floor; the floor keeps the division finite.
-    return Platform::Mathf::Clamp(remainingDistance() / std::max(kMinBrakingDistance, _brakingDistance), 0.1f, 1.f);
+    return Platform::Mathf::Clamp(remainingDistance() / std::max(kMinBrakingDistance, _brakingDistance), 0.1f,
+                                  1.f);
 }
 
 float CustomAgentCharacter::remainingDistance() const {
@@ -132,7 +133,8 @@ void CustomAgentCharacter::PathFollowing() {
     Vector3 v = Platform::ProjectOnPlane(agent.desiredVelocity(), GetUpVector()) * brakingRatio();
     // A zero desired velocity (a speed of 0, the agent on its corner) has no direction: it stays zero.
     const Vector3 direction = Platform::SafeNormalize(v);
-    if (Platform::SqrMagnitude(v) < minAnalogWalkSpeed * minAnalogWalkSpeed) v = direction * minAnalogWalkSpeed;
+    if (Platform::SqrMagnitude(v) < minAnalogWalkSpeed * minAnalogWalkSpeed)
+        v = direction * minAnalogWalkSpeed;
     const float cap = _halfMovementDirection ? 0.5f : 1.f;
     SetMovementDirection(direction * Platform::Mathf::Clamp(ComputeAnalogInputModifier(v), 0.f, cap));
 }

@@ -38,7 +38,9 @@ constexpr float kMinLookSqr = 1e-8f;
 constexpr float kFallingClipFade = 0.05f;
 constexpr float kLadderClimbFade = 0.05f;
 
-int SubMode(Mode mode) { return static_cast<int>(mode); }
+int SubMode(Mode mode) {
+    return static_cast<int>(mode);
+}
 
 }  // namespace
 
@@ -76,11 +78,21 @@ KORVANE_REGISTER_COMPONENT(MainCharacterController, CustomAgentCharacter);
 
 // ---- reads ----
 
-Platform::Transform* MainCharacterController::RotationTargetTransform() const { return _rotationTargetTransform.Get(); }
-void MainCharacterController::SetRotationTargetTransform(Platform::Transform* target) { _rotationTargetTransform = target; }
-MotorClipMonitor* MainCharacterController::ClipMonitor() const { return _clipMonitor.Get(); }
-MotorInventoryEquipment* MainCharacterController::InventoryEquipment() const { return _equipment.Get(); }
-Attributes* MainCharacterController::GetAttributes() const { return _attributes.Get(); }
+Platform::Transform* MainCharacterController::RotationTargetTransform() const {
+    return _rotationTargetTransform.Get();
+}
+void MainCharacterController::SetRotationTargetTransform(Platform::Transform* target) {
+    _rotationTargetTransform = target;
+}
+MotorClipMonitor* MainCharacterController::ClipMonitor() const {
+    return _clipMonitor.Get();
+}
+MotorInventoryEquipment* MainCharacterController::InventoryEquipment() const {
+    return _equipment.Get();
+}
+Attributes* MainCharacterController::GetAttributes() const {
+    return _attributes.Get();
+}
 
 float MainCharacterController::Health() const {
     Attributes* attributes = _attributes.Get();
@@ -101,7 +113,8 @@ bool MainCharacterController::IsCustomMoveMode(Mode mode) const {
 void MainCharacterController::OnEnable() {
     CustomAgentCharacter::OnEnable();
     if (_isPlayer && !_listensToLevelCompleted) {
-        EventController::Subscribe<EventMessage::LevelCompleted>(this, &MainCharacterController::OnLevelComplete);
+        EventController::Subscribe<EventMessage::LevelCompleted>(this,
+                                                                 &MainCharacterController::OnLevelComplete);
         _listensToLevelCompleted = true;
     }
 }
@@ -109,7 +122,8 @@ void MainCharacterController::OnEnable() {
 void MainCharacterController::OnDisable() {
     CustomAgentCharacter::OnDisable();
     if (_listensToLevelCompleted) {
-        EventController::Unsubscribe<EventMessage::LevelCompleted>(this, &MainCharacterController::OnLevelComplete);
+        EventController::Unsubscribe<EventMessage::LevelCompleted>(this,
+                                                                   &MainCharacterController::OnLevelComplete);
         _listensToLevelCompleted = false;
     }
 }
@@ -120,12 +134,15 @@ void MainCharacterController::Start() {
     if (!_isPlayer) return;
     EventController::Raise<EventMessage::SwitchAbilities>(true);
     if (!_listensToLevelCompleted) {
-        EventController::Subscribe<EventMessage::LevelCompleted>(this, &MainCharacterController::OnLevelComplete);
+        EventController::Subscribe<EventMessage::LevelCompleted>(this,
+                                                                 &MainCharacterController::OnLevelComplete);
         _listensToLevelCompleted = true;
     }
 }
 
-void MainCharacterController::OnLevelComplete() { _isLevelCompleted = true; }
+void MainCharacterController::OnLevelComplete() {
+    _isLevelCompleted = true;
+}
 
 void MainCharacterController::HandleInput() {
     if (_isDeleted) return;
@@ -142,7 +159,8 @@ void MainCharacterController::Update() {
         case Mode::Laying:
             if (_isDead) break;
             _layingTimeElapsed += deltaTime;
-            if (_layingTimeElapsed >= _layingTime) SetMovementMode(MovementMode::Custom, SubMode(Mode::GetUp));
+            if (_layingTimeElapsed >= _layingTime)
+                SetMovementMode(MovementMode::Custom, SubMode(Mode::GetUp));
             if (!IsOnGround()) SetMovementMode(MovementMode::Custom, SubMode(Mode::UncontrolableFalling));
             break;
         case Mode::UncontrolableFalling:
@@ -166,7 +184,8 @@ void MainCharacterController::UpdateFallingBody(float deltaTime) {
     Vector3 look = GetVelocity();
     if (!_isFallingForward) look = -look;
     // A fall straight up or down, or at rest, has no heading to turn the body to.
-    if (Platform::SqrMagnitude(look) < kMinLookSqr || Platform::SqrMagnitude(Platform::ProjectOnPlane(look, Platform::kVectorUp)) < kMinLookSqr)
+    if (Platform::SqrMagnitude(look) < kMinLookSqr ||
+        Platform::SqrMagnitude(Platform::ProjectOnPlane(look, Platform::kVectorUp)) < kMinLookSqr)
         return;
     const float t = Platform::Mathf::Clamp01(deltaTime * _lookAtFallingDirectionSmooth);
     visual->SetRotation(Platform::Lerp(visual->rotation(), Platform::LookRotation(look), t));
@@ -246,7 +265,8 @@ void MainCharacterController::CustomRotationMode(float deltaTime) {
 
 void MainCharacterController::SetRotationMode(RotationMode mode) {
     const int subMode = GetMovementMode() == MovementMode::Custom ? GetCustomMovementMode() : 0;
-    const bool inKnockDownOrClimb = subMode >= SubMode(Mode::UncontrolableFalling) && subMode <= SubMode(Mode::LadderClimb);
+    const bool inKnockDownOrClimb =
+        subMode >= SubMode(Mode::UncontrolableFalling) && subMode <= SubMode(Mode::LadderClimb);
     if ((mode != RotationMode::None && inKnockDownOrClimb) ||
         (mode == RotationMode::None && subMode == SubMode(Mode::GetUp))) {
         _cachedRotationMode = mode;
@@ -265,11 +285,20 @@ void MainCharacterController::OnMovementModeChanged(MovementMode prevMode, int p
     if (prevMode == MovementMode::Custom && prevCustomMode == SubMode(Mode::LadderClimb)) EndLadderSequence();
     if (mode != MovementMode::Custom) return;
     switch (static_cast<Mode>(GetCustomMovementMode())) {
-        case Mode::UncontrolableFalling: EnterUncontrolableFalling(); break;
-        case Mode::Laying: EnterLaying(); break;
-        case Mode::GetUp: EnterGetUp(); break;
-        case Mode::LadderClimb: EnterLadderClimb(); break;
-        case Mode::None: break;
+        case Mode::UncontrolableFalling:
+            EnterUncontrolableFalling();
+            break;
+        case Mode::Laying:
+            EnterLaying();
+            break;
+        case Mode::GetUp:
+            EnterGetUp();
+            break;
+        case Mode::LadderClimb:
+            EnterLadderClimb();
+            break;
+        case Mode::None:
+            break;
     }
 }
 
@@ -285,7 +314,8 @@ void MainCharacterController::EnterUncontrolableFalling() {
     if (GetRotationMode() != RotationMode::None) _cachedRotationMode = GetRotationMode();
     SetRotationMode(RotationMode::None);
     if (MotorClipMonitor* monitor = _clipMonitor.Get())
-        monitor->PlayAnimation(Choose(_fallingForward, _fallingBack), kFallingClipFade, {}, 0, {}, true, true);
+        monitor->PlayAnimation(Choose(_fallingForward, _fallingBack), kFallingClipFade, {}, 0, {}, true,
+                               true);
 }
 
 void MainCharacterController::EnterLaying() {
@@ -306,7 +336,8 @@ void MainCharacterController::EnterGetUp() {
         Choose(_getUpFromForward, _getUpFromBack), 0.f, {}, 0,
         [self, playId] {
             MainCharacterController* controller = self.Get();
-            if (controller && *playId != 0 && controller->_getUpPlayId == *playId) controller->OnGetUpFromFalling();
+            if (controller && *playId != 0 && controller->_getUpPlayId == *playId)
+                controller->OnGetUpFromFalling();
         },
         true, true);
     *playId = state ? state->playId() : 0;
@@ -341,7 +372,9 @@ void MainCharacterController::FaceClimbDirection() {
     SetRotation(Platform::LookRotation(_lookClimbPoint, Platform::kVectorUp));
 }
 
-void MainCharacterController::SetCapsuleEnabled(bool enabled) { GetCapsuleCollider().SetEnabled(enabled); }
+void MainCharacterController::SetCapsuleEnabled(bool enabled) {
+    GetCapsuleCollider().SetEnabled(enabled);
+}
 
 void MainCharacterController::EnterLadderClimb() {
     if (MotorInventoryEquipment* equipment = _equipment.Get()) {
@@ -358,7 +391,8 @@ void MainCharacterController::EnterLadderClimb() {
     const float rise = _endClimbPoint.y - _startClimbPoint.y;
     const Vector3 start = _startClimbPoint;
     const Vector3 end = _endClimbPoint;
-    const Vector3 twoThirds = end + Platform::SafeNormalize(start - end) * (Platform::Distance(start, end) / 3.f);
+    const Vector3 twoThirds =
+        end + Platform::SafeNormalize(start - end) * (Platform::Distance(start, end) / 3.f);
     const Vector3 beyond = end + Platform::SafeNormalize(_lookClimbPoint);
     Platform::Ref<MainCharacterController> self{this};
     Platform::Ref<Platform::Transform> body{&transform()};
@@ -441,7 +475,8 @@ Vector3 MainCharacterController::GetNearestWalkableRoundAxisDirection(Vector3 di
     }
     if (_selectedVector == Vector3(0.f)) return Vector3(0.f);
     // An axis more than 90 degrees off the stick would steer toward the edge: it gives no movement instead.
-    return _selectedVector * Platform::Mathf::Clamp01(1.f - Platform::Angle(direction, _selectedVector) / 90.f);
+    return _selectedVector *
+           Platform::Mathf::Clamp01(1.f - Platform::Angle(direction, _selectedVector) / 90.f);
 }
 
 void MainCharacterController::UseEquipment(bool inUse) {
@@ -453,7 +488,8 @@ void MainCharacterController::UseEquipment(bool inUse) {
         return;
     }
     const int subMode = GetMovementMode() == MovementMode::Custom ? GetCustomMovementMode() : 0;
-    if (subMode == SubMode(Mode::None) && !_isDead && Platform::Time::timeScale() != 0.f) equipment->UseEquipment(true);
+    if (subMode == SubMode(Mode::None) && !_isDead && Platform::Time::timeScale() != 0.f)
+        equipment->UseEquipment(true);
 }
 
 void MainCharacterController::SetMovementValues(bool setToZero, bool onlyWalkSpeed) {

@@ -5,7 +5,8 @@
 //
 // Order inside a frame: Update runs the input step (OnHandleInput subscribers), then the sub-mode's frame
 // work (the lying timer on scaled frame time, the falling body's turn); the motor's simulation step after
-// each physics step runs the knock-down's impulse, the uncontrolled fall and its landing, and custom rotation.
+// each physics step runs the knock-down's impulse, the uncontrolled fall and its landing, and custom
+// rotation.
 #pragma once
 
 #include <array>
@@ -41,9 +42,10 @@ class MotorInventoryEquipment;
 
 class MainCharacterController : public CustomAgentCharacter {
 public:
-    // The sub-modes of the motor's Custom mode and the targets of custom rotation; content stores the numbers.
-    // (The motor's hooks own the shorter names.)
-#define KORVANE_CUSTOM_MOVEMENT_MODE(X) X(None, 0) X(UncontrolableFalling, 1) X(Laying, 2) X(GetUp, 3) X(LadderClimb, 4)
+    // The sub-modes of the motor's Custom mode and the targets of custom rotation; content stores the
+    // numbers. (The motor's hooks own the shorter names.)
+#define KORVANE_CUSTOM_MOVEMENT_MODE(X) \
+    X(None, 0) X(UncontrolableFalling, 1) X(Laying, 2) X(GetUp, 3) X(LadderClimb, 4)
     enum class CustomMovementModeType : int { KORVANE_CUSTOM_MOVEMENT_MODE(KORVANE_ENUM_DECLARE_MEMBER_) };
 #define KORVANE_CUSTOM_ROTATION_MODE(X) \
     X(None, 0) X(LookAtTargetDirection, 1) X(LookAtTargetPosition, 2) X(LookAtTargetTransform, 3)
@@ -64,12 +66,20 @@ public:
     Platform::Signal<MainCharacterController*> OnDeath;
     bool IsInvincible = false;
 
-    CustomRotationModeType CustomRotateMode() const { return _customRotateMode; }
-    void SetCustomRotateMode(CustomRotationModeType mode) { _customRotateMode = mode; }
+    CustomRotationModeType CustomRotateMode() const {
+        return _customRotateMode;
+    }
+    void SetCustomRotateMode(CustomRotationModeType mode) {
+        _customRotateMode = mode;
+    }
     Platform::Transform* RotationTargetTransform() const;
     void SetRotationTargetTransform(Platform::Transform* target);
-    void SetRotationTargetDirection(Platform::Vector3 direction) { _rotationTargetDirection = direction; }
-    void SetRotationTargetPosition(Platform::Vector3 position) { _rotationTargetPosition = position; }
+    void SetRotationTargetDirection(Platform::Vector3 direction) {
+        _rotationTargetDirection = direction;
+    }
+    void SetRotationTargetPosition(Platform::Vector3 position) {
+        _rotationTargetPosition = position;
+    }
 
     MotorClipMonitor* ClipMonitor() const;
     MotorInventoryEquipment* InventoryEquipment() const;
@@ -77,16 +87,27 @@ public:
     // Attribute values; 0 without an attribute set or without the attribute.
     float Health() const;
     float Shield() const;
-    int CustomMoveMode() const { return GetCustomMovementMode(); }
+    int CustomMoveMode() const {
+        return GetCustomMovementMode();
+    }
     bool IsCustomMoveMode(CustomMovementModeType mode) const;
-    bool IsPlayer() const { return _isPlayer; }
-    bool IsDead() const { return _isDead; }
-    bool IsLevelCompleted() const { return _isLevelCompleted; }
-    bool IsClimbing() const { return _ladderSequence.IsActive(); }
+    bool IsPlayer() const {
+        return _isPlayer;
+    }
+    bool IsDead() const {
+        return _isDead;
+    }
+    bool IsLevelCompleted() const {
+        return _isLevelCompleted;
+    }
+    bool IsClimbing() const {
+        return _ladderSequence.IsActive();
+    }
 
     // The edge guard sits between this and the motor's movement direction.
     void SetMoveDirection(Platform::Vector3 direction);
-    void StartLadderClimb(Platform::Vector3 startPoint, Platform::Vector3 endPoint, Platform::Vector3 lookDirection);
+    void StartLadderClimb(Platform::Vector3 startPoint, Platform::Vector3 endPoint,
+                          Platform::Vector3 lookDirection);
     void SetRotationMode(Platform::RotationMode mode) override;
     void UseEquipment(bool inUse);
     void SetMovementValues(bool setToZero, bool onlyWalkSpeed);

@@ -26,7 +26,9 @@ void MotorClipMonitor::Reflect(Platform::TypeBuilder<MotorClipMonitor>& type) {
 }
 KORVANE_REGISTER_COMPONENT(MotorClipMonitor, Platform::Behaviour);
 
-void MotorClipMonitor::Awake() { ResetLocomotionAnimation(); }
+void MotorClipMonitor::Awake() {
+    ResetLocomotionAnimation();
+}
 
 Vector2 MotorClipMonitor::MovementParameter() const {
     ClipPlayer* player = _clipComponent.Get();
@@ -142,7 +144,8 @@ void MotorClipMonitor::LateUpdate() {
     const AnimState* current = player->CurrentState(0);
     const bool fallingPlays = current && _falling.clip && current->clip() == _falling.clip.Get();
     if (!motor->IsGrounded()) {
-        if (!fallingPlays && !_movementAnimationStopped) PlayAnimation(_falling, 0.1f, {}, 0, {}, true, false);
+        if (!fallingPlays && !_movementAnimationStopped)
+            PlayAnimation(_falling, 0.1f, {}, 0, {}, true, false);
     } else if (fallingPlays) {
         ResetLocomotionAnimation();
     }

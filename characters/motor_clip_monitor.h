@@ -36,7 +36,8 @@ public:
                                        Platform::Ref<Platform::AvatarMask> mask, int layerIndex,
                                        std::function<void()> onEnd, bool stopMovementAnimation,
                                        bool stopOtherAnimations);
-    // A raw clip: the callback is the end event of the clip's own state (it fires when the clip reaches its end).
+    // A raw clip: the callback is the end event of the clip's own state (it fires when the clip reaches its
+    // end).
     Platform::AnimState* PlayAnimation(const Platform::Ref<Platform::AnimationClip>& clip, float fadeTime,
                                        Platform::Ref<Platform::AvatarMask> mask, int layerIndex,
                                        bool stopMovementAnimation, bool stopOtherAnimations,

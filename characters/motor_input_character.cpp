@@ -47,15 +47,19 @@ void MotorInputCharacter::Start() {
 }
 
 void MotorInputCharacter::OnEnable() {
-    EventController::Subscribe<EventMessage::SwitchPlayerInputControl>(this, &MotorInputCharacter::SwitchPlayerInputControl);
-    EventController::Subscribe<EventMessage::ChangeShootingControl>(this, &MotorInputCharacter::UpdateShootingControl);
+    EventController::Subscribe<EventMessage::SwitchPlayerInputControl>(
+        this, &MotorInputCharacter::SwitchPlayerInputControl);
+    EventController::Subscribe<EventMessage::ChangeShootingControl>(
+        this, &MotorInputCharacter::UpdateShootingControl);
     MainCharacterController* controller = _mainCharacterController.Get();
     if (_started && controller && controller->camera) Subscribe();
 }
 
 void MotorInputCharacter::OnDisable() {
-    EventController::Unsubscribe<EventMessage::SwitchPlayerInputControl>(this, &MotorInputCharacter::SwitchPlayerInputControl);
-    EventController::Unsubscribe<EventMessage::ChangeShootingControl>(this, &MotorInputCharacter::UpdateShootingControl);
+    EventController::Unsubscribe<EventMessage::SwitchPlayerInputControl>(
+        this, &MotorInputCharacter::SwitchPlayerInputControl);
+    EventController::Unsubscribe<EventMessage::ChangeShootingControl>(
+        this, &MotorInputCharacter::UpdateShootingControl);
     Unsubscribe();
 }
 
@@ -115,7 +119,8 @@ void MotorInputCharacter::OnHandleInput() {
             MainCharacterController* nearest = nullptr;
             TriggerCharactersContainer* container = _triggerCollidersContainer.Get();
             if (Input::GetButton("Jump") && container &&
-                container->GetNearestTriggerObject(controller->GetPosition(), nearest) && nearest->Health() > 0.f) {
+                container->GetNearestTriggerObject(controller->GetPosition(), nearest) &&
+                nearest->Health() > 0.f) {
                 _nearestEnemy = nearest;
                 _isShooting = true;
                 target = Platform::SafeNormalize(nearest->GetPosition() - controller->GetPosition());

@@ -25,7 +25,8 @@ void OptimizerMainCharacter::Update() {
     if (lod == nullptr || controller == nullptr) return;
     _cachedMovementMode = lod->currentLevel() == 1 ? MovementMode::None : MovementMode::Walking;
     const MovementMode mode = controller->GetMovementMode();
-    if (mode != _cachedMovementMode && mode != MovementMode::Custom) controller->SetMovementMode(_cachedMovementMode);
+    if (mode != _cachedMovementMode && mode != MovementMode::Custom)
+        controller->SetMovementMode(_cachedMovementMode);
 }
 
 }  // namespace Korvane::Scripts::Characters

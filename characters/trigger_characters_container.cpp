@@ -24,9 +24,10 @@ void TriggerCharactersContainer::OnOnTriggerEnter(Platform::Collider& other) {
     if (character == nullptr) {
         // The base listed it already; a volume of characters keeps characters only.
         _colliders.pop_back();
-        Platform::Debug::LogWarning(fmt::format(
-            "[TriggerCharactersContainer]: Ignored a collider without a character | container = {0}, collider = {1}",
-            sceneObject().name(), other.sceneObject().name()));
+        Platform::Debug::LogWarning(
+            fmt::format("[TriggerCharactersContainer]: Ignored a collider without a character | container = "
+                        "{0}, collider = {1}",
+                        sceneObject().name(), other.sceneObject().name()));
         return;
     }
     _objects.emplace_back(character);
@@ -42,14 +43,16 @@ void TriggerCharactersContainer::OnOnTriggerEnter(Platform::Collider& other) {
 void TriggerCharactersContainer::OnOnTriggerExit(Platform::Collider& other) {
     MainCharacterController* character = other.GetComponent<MainCharacterController>();
     if (character == nullptr) return;
-    auto it = std::find_if(_objects.begin(), _objects.end(),
-                           [&](const Platform::Ref<MainCharacterController>& o) { return o.Get() == character; });
+    auto it =
+        std::find_if(_objects.begin(), _objects.end(),
+                     [&](const Platform::Ref<MainCharacterController>& o) { return o.Get() == character; });
     if (it != _objects.end()) _objects.erase(it);
 }
 
 void TriggerCharactersContainer::OnCharacterDeath(MainCharacterController* character) {
     if (character == nullptr) return;
-    std::erase_if(_objects, [&](const Platform::Ref<MainCharacterController>& o) { return o.Get() == character; });
+    std::erase_if(_objects,
+                  [&](const Platform::Ref<MainCharacterController>& o) { return o.Get() == character; });
     std::erase_if(_colliders, [&](const Platform::Ref<Platform::Collider>& collider) {
         return collider && collider->GetComponent<MainCharacterController>() == character;
     });

@@ -69,12 +69,13 @@ TEST_F(ArenaTest, TheHeroIsThePlayerWithItsAimZoneAndHealthAndTheEnemyIsNot) {
     ASSERT_NE(input, nullptr);
     EXPECT_NE(input->TriggerCollidersContainer(), nullptr);
     EXPECT_NE(hero->camera.Get(), nullptr);  // found by the "Main Camera" tag
-    EXPECT_EQ(hero->maxWalkSpeed, 6.f);     // the hero's own variant of the base template
+    EXPECT_EQ(hero->maxWalkSpeed, 6.f);      // the hero's own variant of the base template
 }
 
 TEST_F(ArenaTest, TheHeroWalksNorthOverTheStepFromAScriptedInputFileAndStopsWhenTheStickIsReleased) {
     std::string error;
-    ASSERT_TRUE(Platform::InputScript::LoadFile(SourceDir() / "tests/characters/arena/walk_north.input.jsonl", error))
+    ASSERT_TRUE(
+        Platform::InputScript::LoadFile(SourceDir() / "tests/characters/arena/walk_north.input.jsonl", error))
         << error;
     const Vector3 start = hero->GetPosition();
     float highest = start.y;

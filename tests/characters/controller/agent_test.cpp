@@ -32,7 +32,7 @@ protected:
 
 struct BrakingCase {
     const char* name;
-    float distance;       // to the destination, with a braking distance of 10
+    float distance;  // to the destination, with a braking distance of 10
     float minAnalogWalkSpeed;
     bool halfMovementDirection;
     float ratio;

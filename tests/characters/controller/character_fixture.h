@@ -42,12 +42,14 @@ public:
 
 protected:
     void OnEnable() override {
-        HelpfulScripts::EventSystem::EventController::Subscribe<HelpfulScripts::EventSystem::EventMessage::SwitchAbilities>(
-            this, &AbilitySwitchRecorder::OnSwitch);
+        HelpfulScripts::EventSystem::EventController::Subscribe<
+            HelpfulScripts::EventSystem::EventMessage::SwitchAbilities>(this,
+                                                                        &AbilitySwitchRecorder::OnSwitch);
     }
     void OnDisable() override {
         HelpfulScripts::EventSystem::EventController::Unsubscribe<
-            HelpfulScripts::EventSystem::EventMessage::SwitchAbilities>(this, &AbilitySwitchRecorder::OnSwitch);
+            HelpfulScripts::EventSystem::EventMessage::SwitchAbilities>(this,
+                                                                        &AbilitySwitchRecorder::OnSwitch);
     }
 };
 
@@ -67,7 +69,8 @@ protected:
         EngineTest::SetUp();
         Platform::Time::SetFixedDeltaTime(kDt);
         const char* source = std::getenv("KORVANE_SOURCE_DIR");
-        ASSERT_TRUE(Platform::Content::Mount(std::filesystem::path(source != nullptr ? source : ".") / "content"));
+        ASSERT_TRUE(
+            Platform::Content::Mount(std::filesystem::path(source != nullptr ? source : ".") / "content"));
         falling = Transition("Fall", 0.6f);
         laying = Transition("Lie", 1.f);
         getUp = Transition("GetUp", 0.5f);
@@ -77,7 +80,8 @@ protected:
 
     static Platform::ClipTransition Transition(const std::string& name, float length, bool loop = false) {
         Platform::ClipTransition transition;
-        transition.clip = Platform::Ref<Platform::AnimationClip>(&Platform::AnimationClip::Create(name, length, loop));
+        transition.clip =
+            Platform::Ref<Platform::AnimationClip>(&Platform::AnimationClip::Create(name, length, loop));
         return transition;
     }
 
@@ -88,7 +92,9 @@ protected:
         box->size = size;
         return *box;
     }
-    static void Floor(float extent = 40.f) { Box("Floor", Vector3(0.f, -0.5f, 0.f), Vector3(extent, 1.f, extent)); }
+    static void Floor(float extent = 40.f) {
+        Box("Floor", Vector3(0.f, -0.5f, 0.f), Vector3(extent, 1.f, extent));
+    }
 
     // Built inactive so every designer value is in place before the creation step, as content does.
     Rig Character(const std::string& name, Vector3 position, bool player = false, float health = 100.f) {

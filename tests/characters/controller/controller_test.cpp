@@ -18,7 +18,8 @@ using Korvane::Testing::ExpectNear;
 
 class KnockDownTest : public CharacterTest {};
 
-TEST_F(KnockDownTest, APlayerRaisesFalseAtEachSubModeAndTrueWhenItWalksAgainWithTheRotationAskedForWhileLying) {
+TEST_F(KnockDownTest,
+       APlayerRaisesFalseAtEachSubModeAndTrueWhenItWalksAgainWithTheRotationAskedForWhileLying) {
     Floor();
     Rig hero = Character("Hero", Vector3(0.f, 0.01f, 0.f), true);
     MainCharacterController& c = *hero.controller;
@@ -73,11 +74,13 @@ TEST_F(KnockDownTest, AnEndCallbackOfAnEarlierGetUpPlayDoesNotEndALaterGetUp) {
     MainCharacterController& c = *enemy.controller;
     c._layingTime = 100.f;
     Simulate(4);
-    c.SetMovementMode(MovementMode::Custom, static_cast<int>(Mode::GetUp));  // its end callback is due at 0.5 s
+    c.SetMovementMode(MovementMode::Custom,
+                      static_cast<int>(Mode::GetUp));  // its end callback is due at 0.5 s
     Simulate(16);
-    c.SetMovementMode(MovementMode::Custom, static_cast<int>(Mode::Laying));  // cut, as a fall from the edge does
-    c.SetMovementMode(MovementMode::Custom, static_cast<int>(Mode::GetUp));   // a new play, due 0.5 s from now
-    Simulate(20);  // past the first play's end
+    c.SetMovementMode(MovementMode::Custom,
+                      static_cast<int>(Mode::Laying));  // cut, as a fall from the edge does
+    c.SetMovementMode(MovementMode::Custom, static_cast<int>(Mode::GetUp));  // a new play, due 0.5 s from now
+    Simulate(20);                                                            // past the first play's end
     EXPECT_TRUE(c.IsCustomMoveMode(Mode::GetUp));
     Simulate(16);
     EXPECT_EQ(c.GetMovementMode(), MovementMode::Walking);
@@ -113,7 +116,8 @@ TEST_P(BodyDropTest, ALandingAfterAStrongOrSteepPushIsHeard) {
     Floor(200.f);
     Rig enemy = Character("Enemy", Vector3(0.f, 0.01f, 0.f));
     MainCharacterController& c = *enemy.controller;
-    c._bodyDropSound = dynamic_cast<DataAssets::AudioElement*>(Platform::Content::LoadAsset("data/audio/characters/BodyDrop"));
+    c._bodyDropSound = dynamic_cast<DataAssets::AudioElement*>(
+        Platform::Content::LoadAsset("data/audio/characters/BodyDrop"));
     ASSERT_NE(c._bodyDropSound.Get(), nullptr);
     Simulate(4);
     c.KnockDown(GetParam().force);
@@ -121,14 +125,14 @@ TEST_P(BodyDropTest, ALandingAfterAStrongOrSteepPushIsHeard) {
     EXPECT_EQ(enemy.voice->ActiveOneShots(), GetParam().heard ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pushes, BodyDropTest,
-    testing::Values(BodyDropCase{"Magnitude20", Vector3(0.f, 20.f, 0.f), true},
-                    BodyDropCase{"Magnitude18Flat", Vector3(18.f, 0.f, 0.f), true},
-                    BodyDropCase{"Magnitude14UpwardBelow5", Vector3(std::sqrt(196.f - 16.f), 4.f, 0.f), false},
-                    BodyDropCase{"Upward5", Vector3(0.f, 5.f, 0.f), true},
-                    BodyDropCase{"Upward3", Vector3(0.f, 3.f, 0.f), false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pushes, BodyDropTest,
+                         testing::Values(BodyDropCase{"Magnitude20", Vector3(0.f, 20.f, 0.f), true},
+                                         BodyDropCase{"Magnitude18Flat", Vector3(18.f, 0.f, 0.f), true},
+                                         BodyDropCase{"Magnitude14UpwardBelow5",
+                                                      Vector3(std::sqrt(196.f - 16.f), 4.f, 0.f), false},
+                                         BodyDropCase{"Upward5", Vector3(0.f, 5.f, 0.f), true},
+                                         BodyDropCase{"Upward3", Vector3(0.f, 3.f, 0.f), false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the edge guard ----
 
@@ -155,16 +159,33 @@ const float kDiagonal = std::sqrt(0.5f);
 
 INSTANTIATE_TEST_SUITE_P(
     Sticks, EdgeGuardTest,
-    testing::Values(
-        EdgeGuardCase{"GuardOffKeepsTheStick", false, Vector3(kDiagonal, 0.f, kDiagonal), {}, Vector3(kDiagonal, 0.f, kDiagonal)},
-        EdgeGuardCase{"NoStickNoMove", true, Vector3(0.f), {}, Vector3(0.f)},
-        EdgeGuardCase{"GroundAheadKeepsTheStick", true, Vector3(1.f, 0.f, 0.f), {Vector3(1.5f, -0.5f, 0.f)}, Vector3(1.f, 0.f, 0.f)},
-        EdgeGuardCase{"DiagonalTowardACornerWithGroundAlongX", true, Vector3(kDiagonal, 0.f, kDiagonal),
-                      {Vector3(1.5f, -0.5f, 0.f)}, Vector3(0.5f, 0.f, 0.f)},
-        EdgeGuardCase{"NoGroundAnywhere", true, Vector3(0.f, 0.f, 1.f), {}, Vector3(0.f)},
-        EdgeGuardCase{"OnlyBehindNeverPushesForward", true, Vector3(0.f, 0.f, 1.f), {Vector3(0.f, -0.5f, -1.5f)}, Vector3(0.f)},
-        EdgeGuardCase{"SideAxisBeyondNinetyDegreesStops", true, Vector3(-kDiagonal, 0.f, -kDiagonal),
-                      {Vector3(1.5f, -0.5f, 0.f)}, Vector3(0.f)}),
+    testing::Values(EdgeGuardCase{"GuardOffKeepsTheStick",
+                                  false,
+                                  Vector3(kDiagonal, 0.f, kDiagonal),
+                                  {},
+                                  Vector3(kDiagonal, 0.f, kDiagonal)},
+                    EdgeGuardCase{"NoStickNoMove", true, Vector3(0.f), {}, Vector3(0.f)},
+                    EdgeGuardCase{"GroundAheadKeepsTheStick",
+                                  true,
+                                  Vector3(1.f, 0.f, 0.f),
+                                  {Vector3(1.5f, -0.5f, 0.f)},
+                                  Vector3(1.f, 0.f, 0.f)},
+                    EdgeGuardCase{"DiagonalTowardACornerWithGroundAlongX",
+                                  true,
+                                  Vector3(kDiagonal, 0.f, kDiagonal),
+                                  {Vector3(1.5f, -0.5f, 0.f)},
+                                  Vector3(0.5f, 0.f, 0.f)},
+                    EdgeGuardCase{"NoGroundAnywhere", true, Vector3(0.f, 0.f, 1.f), {}, Vector3(0.f)},
+                    EdgeGuardCase{"OnlyBehindNeverPushesForward",
+                                  true,
+                                  Vector3(0.f, 0.f, 1.f),
+                                  {Vector3(0.f, -0.5f, -1.5f)},
+                                  Vector3(0.f)},
+                    EdgeGuardCase{"SideAxisBeyondNinetyDegreesStops",
+                                  true,
+                                  Vector3(-kDiagonal, 0.f, -kDiagonal),
+                                  {Vector3(1.5f, -0.5f, 0.f)},
+                                  Vector3(0.f)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- speed freezes ----
@@ -196,9 +217,12 @@ TEST_P(SpeedFreezeTest, NestedFreezesKeepTheFirstSavedValues) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, SpeedFreezeTest,
-    testing::Values(FreezeCase{"TwoFullFreezesThenARestore", {{true, false, 0, 0}, {true, false, 0, 0}, {false, false, 5, 540}}},
-                    FreezeCase{"WalkOnlyLeavesTheRotationRate", {{true, true, 0, 540}, {false, true, 5, 540}}},
-                    FreezeCase{"WalkOnlyInsideAFullFreeze", {{true, false, 0, 0}, {true, true, 0, 0}, {false, true, 5, 0}, {false, false, 5, 540}}}),
+    testing::Values(
+        FreezeCase{"TwoFullFreezesThenARestore",
+                   {{true, false, 0, 0}, {true, false, 0, 0}, {false, false, 5, 540}}},
+        FreezeCase{"WalkOnlyLeavesTheRotationRate", {{true, true, 0, 540}, {false, true, 5, 540}}},
+        FreezeCase{"WalkOnlyInsideAFullFreeze",
+                   {{true, false, 0, 0}, {true, true, 0, 0}, {false, true, 5, 0}, {false, false, 5, 540}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the equipment gate ----

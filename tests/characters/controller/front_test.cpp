@@ -44,7 +44,8 @@ TEST_F(ClipMonitorTest, AnEndCallbackFiresOnceAfterTheNominalLengthEvenWhenAnoth
     Simulate(2);
     int ends = 0;
     const Platform::ClipTransition kick = Transition("Kick", 0.5f);
-    rig.monitor->PlayAnimation(kick, 0.1f, {}, 0, [&] { ++ends; }, true, true);
+    rig.monitor->PlayAnimation(
+        kick, 0.1f, {}, 0, [&] { ++ends; }, true, true);
     Simulate(16);
     rig.monitor->PlayAnimation(falling, 0.05f, {}, 0, {}, true, true);  // a fall cuts the kick
     EXPECT_FALSE(rig.monitor->IsAnimationPlaying(kick, 0));
@@ -54,7 +55,8 @@ TEST_F(ClipMonitorTest, AnEndCallbackFiresOnceAfterTheNominalLengthEvenWhenAnoth
     EXPECT_EQ(ends, 1);
 }
 
-TEST_F(ClipMonitorTest, ATransitionWithoutAClipResetsLocomotionUnlessAnActionStoppedItAndTwoResetsReplayItOnce) {
+TEST_F(ClipMonitorTest,
+       ATransitionWithoutAClipResetsLocomotionUnlessAnActionStoppedItAndTwoResetsReplayItOnce) {
     Floor();
     Rig rig = Character("Actor", Vector3(0.f, 0.01f, 0.f));
     Simulate(2);
@@ -95,15 +97,20 @@ public:
     void OnUse(int slot) { slots.push_back(slot); }
 
 protected:
-    void OnEnable() override { EventController::Subscribe<EventMessage::UseAbility>(this, &UseAbilityRecorder::OnUse); }
-    void OnDisable() override { EventController::Unsubscribe<EventMessage::UseAbility>(this, &UseAbilityRecorder::OnUse); }
+    void OnEnable() override {
+        EventController::Subscribe<EventMessage::UseAbility>(this, &UseAbilityRecorder::OnUse);
+    }
+    void OnDisable() override {
+        EventController::Unsubscribe<EventMessage::UseAbility>(this, &UseAbilityRecorder::OnUse);
+    }
 };
 
 class PlayerInputTest : public CharacterTest {
 protected:
     void SetUp() override {
         CharacterTest::SetUp();
-        for (const char* axis : {"Horizontal", "Vertical", "Horizontal2", "Vertical2"}) InputFeed::SetAxis(axis, 0.f);
+        for (const char* axis : {"Horizontal", "Vertical", "Horizontal2", "Vertical2"})
+            InputFeed::SetAxis(axis, 0.f);
         InputFeed::SetButton("Jump", false);
     }
     void TearDown() override {
@@ -162,7 +169,8 @@ class AimTest : public PlayerInputTest, public testing::WithParamInterface<AimCa
 TEST_P(AimTest, FireTurnsFastAndUsesTheWeaponOnlyAtALivingTargetOrWithTheRightStick) {
     const AimCase& param = GetParam();
     Floor();
-    Platform::SaveStore::Save(Utils::GameValuesKeys::Key(Utils::GameValues::IsStickShootingControl), param.stickShooting);
+    Platform::SaveStore::Save(Utils::GameValuesKeys::Key(Utils::GameValues::IsStickShootingControl),
+                              param.stickShooting);
     Rig hero = Player();
     if (param.target != 0) {
         Enemy(Vector3(4.f, 0.01f, 0.f), param.target == 1 ? 30.f : 0.f);
@@ -183,12 +191,22 @@ TEST_P(AimTest, FireTurnsFastAndUsesTheWeaponOnlyAtALivingTargetOrWithTheRightSt
 
 INSTANTIATE_TEST_SUITE_P(
     Controls, AimTest,
-    testing::Values(AimCase{"FireAtALivingTarget", false, true, {0.f, 0.f}, -1.f, 1, 1500.f, true, Vector3(1.f, 0.f, 0.f)},
-                    AimCase{"FireWithNobodyInTheZoneTurnsAlongTheMove", false, true, {0.f, 0.f}, -1.f, 0, 750.f, false, Vector3(-1.f, 0.f, 0.f)},
-                    AimCase{"FireAtADeadTarget", false, true, {0.f, 0.f}, 0.f, 2, 750.f, false, Vector3(0.f, 0.f, 1.f)},
-                    AimCase{"NoFireNearATarget", false, false, {0.f, 0.f}, 0.f, 1, 750.f, false, Vector3(0.f, 0.f, 1.f)},
-                    AimCase{"RightStickAims", true, false, {-1.f, 0.f}, 0.f, 0, 1500.f, true, Vector3(-1.f, 0.f, 0.f)},
-                    AimCase{"RightStickAtRest", true, true, {0.f, 0.f}, 0.f, 1, 750.f, false, Vector3(0.f, 0.f, 1.f)}),
+    testing::Values(
+        AimCase{
+            "FireAtALivingTarget", false, true, {0.f, 0.f}, -1.f, 1, 1500.f, true, Vector3(1.f, 0.f, 0.f)},
+        AimCase{"FireWithNobodyInTheZoneTurnsAlongTheMove",
+                false,
+                true,
+                {0.f, 0.f},
+                -1.f,
+                0,
+                750.f,
+                false,
+                Vector3(-1.f, 0.f, 0.f)},
+        AimCase{"FireAtADeadTarget", false, true, {0.f, 0.f}, 0.f, 2, 750.f, false, Vector3(0.f, 0.f, 1.f)},
+        AimCase{"NoFireNearATarget", false, false, {0.f, 0.f}, 0.f, 1, 750.f, false, Vector3(0.f, 0.f, 1.f)},
+        AimCase{"RightStickAims", true, false, {-1.f, 0.f}, 0.f, 0, 1500.f, true, Vector3(-1.f, 0.f, 0.f)},
+        AimCase{"RightStickAtRest", true, true, {0.f, 0.f}, 0.f, 1, 750.f, false, Vector3(0.f, 0.f, 1.f)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerInputTest, SwitchingControlOffStopsThePlayerAtOnceAndReleasesItsWeapon) {
@@ -243,7 +261,8 @@ TEST_P(FootstepTest, AQuarterSecondTimerPlaysFourStepsASecondWithASoundForEveryM
     auto* steps = rig.controller->sceneObject().AddComponent<MotorFootstepper>();
     steps->_mainCharacterController = rig.controller;
     steps->_audioSource = rig.voice;
-    steps->_soundsManager = Asset<HelpfulScripts::DataAssets::SoundsManager>("data/audio/characters/FootstepSounds");
+    steps->_soundsManager =
+        Asset<HelpfulScripts::DataAssets::SoundsManager>("data/audio/characters/FootstepSounds");
     Simulate(2);
     rig.controller->SetMovementDirection(Vector3(1.f, 0.f, 0.f));
     Simulate(64);
@@ -251,11 +270,12 @@ TEST_P(FootstepTest, AQuarterSecondTimerPlaysFourStepsASecondWithASoundForEveryM
     EXPECT_EQ(audio.Count(Platform::AudioEventKind::PlayOneShot, "FootstepGrass"), GetParam().grassSteps);
 }
 
-INSTANTIATE_TEST_SUITE_P(Grounds, FootstepTest,
-                         testing::Values(FootstepCase{"Stone", {"data/tags/GroundStone"}, 4, 0},
-                                         FootstepCase{"StoneAndGrass", {"data/tags/GroundStone", "data/tags/GroundGrass"}, 4, 4},
-                                         FootstepCase{"Untagged", {}, 0, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Grounds, FootstepTest,
+    testing::Values(FootstepCase{"Stone", {"data/tags/GroundStone"}, 4, 0},
+                    FootstepCase{"StoneAndGrass", {"data/tags/GroundStone", "data/tags/GroundGrass"}, 4, 4},
+                    FootstepCase{"Untagged", {}, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CharacterTest, TheStepTimerCarriesOverAStop) {
     SceneObject& floor = Box("Floor", Vector3(0.f, -0.5f, 0.f), Vector3(80.f, 1.f, 80.f)).sceneObject();
@@ -267,7 +287,8 @@ TEST_F(CharacterTest, TheStepTimerCarriesOverAStop) {
     auto* steps = rig.controller->sceneObject().AddComponent<MotorFootstepper>();
     steps->_mainCharacterController = rig.controller;
     steps->_audioSource = rig.voice;
-    steps->_soundsManager = Asset<HelpfulScripts::DataAssets::SoundsManager>("data/audio/characters/FootstepSounds");
+    steps->_soundsManager =
+        Asset<HelpfulScripts::DataAssets::SoundsManager>("data/audio/characters/FootstepSounds");
     Simulate(2);
     rig.controller->SetMovementDirection(Vector3(1.f, 0.f, 0.f));
     Simulate(10);

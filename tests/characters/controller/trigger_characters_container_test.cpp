@@ -22,7 +22,8 @@ protected:
     }
 };
 
-TEST_F(TriggerCharactersContainerTest, ACharacterThatDiesInsideIsNoLongerCountedAndAColliderWithoutOneIsIgnored) {
+TEST_F(TriggerCharactersContainerTest,
+       ACharacterThatDiesInsideIsNoLongerCountedAndAColliderWithoutOneIsIgnored) {
     Floor();
     TriggerCharactersContainer& zone = Zone();
     Rig a = Character("A", Vector3(1.f, 0.01f, 0.f));
@@ -34,7 +35,8 @@ TEST_F(TriggerCharactersContainerTest, ACharacterThatDiesInsideIsNoLongerCounted
     Simulate(3);
     EXPECT_EQ(zone.GetTriggerObjectsCount(), 2);
     EXPECT_EQ(zone.GetTriggerCollidersCount(), 2);
-    EXPECT_TRUE(log->ContainsSubstring("[TriggerCharactersContainer]: Ignored a collider without a character"));
+    EXPECT_TRUE(
+        log->ContainsSubstring("[TriggerCharactersContainer]: Ignored a collider without a character"));
 
     MainCharacterController* nearest = nullptr;
     ASSERT_TRUE(zone.GetNearestTriggerObject(Vector3(0.f), nearest));
@@ -47,7 +49,8 @@ TEST_F(TriggerCharactersContainerTest, ACharacterThatDiesInsideIsNoLongerCounted
     EXPECT_THROW(zone.GetTriggerObject(1), std::out_of_range);
 }
 
-TEST_F(TriggerCharactersContainerTest, OnlyDestroyedCharactersLeaveTheNearestSearchEmptyAndAGoneContainerHearsNoDeath) {
+TEST_F(TriggerCharactersContainerTest,
+       OnlyDestroyedCharactersLeaveTheNearestSearchEmptyAndAGoneContainerHearsNoDeath) {
     Floor();
     TriggerCharactersContainer& zone = Zone();
     Rig a = Character("A", Vector3(1.f, 0.01f, 0.f));
