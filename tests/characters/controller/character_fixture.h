@@ -13,6 +13,7 @@
 #include "characters/motor_clip_monitor.h"
 #include "characters/motor_input_character.h"
 #include "characters/motor_inventory_equipment.h"
+#include "characters/trigger_characters_container.h"
 #include "platform/anim/animation_clip.h"
 #include "platform/anim/clip_player.h"
 #include "platform/audio/audio_source.h"
@@ -134,6 +135,19 @@ protected:
         if (player) o->AddComponent<MotorInputCharacter>();
         o->SetActive(true);
         return rig;
+    }
+
+    // A static trigger sphere at the origin that lists the characters of every layer inside it.
+    static TriggerCharactersContainer& Zone(float radius) {
+        SceneObject* o = SceneObject::Create("Zone");
+        o->SetActive(false);
+        auto* sphere = o->AddComponent<Platform::SphereCollider>();
+        sphere->radius = radius;
+        sphere->SetIsTrigger(true);
+        auto* container = o->AddComponent<TriggerCharactersContainer>();
+        container->_layerMask = Platform::LayerMask{-1};
+        o->SetActive(true);
+        return *container;
     }
 
     void Simulate(int steps) { Step(steps, kDt); }

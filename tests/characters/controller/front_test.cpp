@@ -127,14 +127,7 @@ protected:
         camera->SetActive(true);
 
         Rig rig = Character("Hero", Vector3(0.f, 0.01f, 0.f), true);
-        SceneObject* zone = SceneObject::Create("AimZone");
-        zone->SetActive(false);
-        auto* sphere = zone->AddComponent<Platform::SphereCollider>();
-        sphere->radius = 6.f;
-        sphere->SetIsTrigger(true);
-        container = zone->AddComponent<TriggerCharactersContainer>();
-        container->_layerMask = Platform::LayerMask{-1};
-        zone->SetActive(true);
+        container = &Zone(6.f);
         container->_tags = {Asset<HelpfulScripts::Tags::Tag>("data/tags/EnemiesTag")};
         // The input turns the player itself, as the hero template sets it.
         rig.controller->SetRotationMode(RotationMode::None);
@@ -248,26 +241,38 @@ struct FootstepCase {
     int grassSteps;
 };
 
-class FootstepTest : public CharacterTest, public testing::WithParamInterface<FootstepCase> {};
+// A walker with footsteps on an 80 × 80 floor carrying the given ground tags; sounds are recorded.
+class FootstepFixture : public CharacterTest {
+protected:
+    Rig Walker(const std::vector<const char*>& groundTags) {
+        SceneObject& floor = Box("Floor", Vector3(0.f, -0.5f, 0.f), Vector3(80.f, 1.f, 80.f)).sceneObject();
+        floor.SetActive(false);
+        TagObject(floor, groundTags);
+        floor.SetActive(true);
+        audio = &Platform::Audio::UseRecordingBackend();
+        Rig rig = Character("Walker", Vector3(0.f, 0.01f, 0.f));
+        rig.controller->maxAcceleration = 1000.f;
+        auto* steps = rig.controller->sceneObject().AddComponent<MotorFootstepper>();
+        steps->_mainCharacterController = rig.controller;
+        steps->_audioSource = rig.voice;
+        steps->_soundsManager =
+            Asset<HelpfulScripts::DataAssets::SoundsManager>("data/audio/characters/FootstepSounds");
+        Simulate(2);
+        return rig;
+    }
+    int Steps(const char* clip) const { return audio->Count(Platform::AudioEventKind::PlayOneShot, clip); }
+
+    Platform::RecordingAudioBackend* audio = nullptr;
+};
+
+class FootstepTest : public FootstepFixture, public testing::WithParamInterface<FootstepCase> {};
 
 TEST_P(FootstepTest, AQuarterSecondTimerPlaysFourStepsASecondWithASoundForEveryMatchingGroundTag) {
-    SceneObject& floor = Box("Floor", Vector3(0.f, -0.5f, 0.f), Vector3(80.f, 1.f, 80.f)).sceneObject();
-    floor.SetActive(false);
-    TagObject(floor, GetParam().groundTags);
-    floor.SetActive(true);
-    Platform::RecordingAudioBackend& audio = Platform::Audio::UseRecordingBackend();
-    Rig rig = Character("Walker", Vector3(0.f, 0.01f, 0.f));
-    rig.controller->maxAcceleration = 1000.f;
-    auto* steps = rig.controller->sceneObject().AddComponent<MotorFootstepper>();
-    steps->_mainCharacterController = rig.controller;
-    steps->_audioSource = rig.voice;
-    steps->_soundsManager =
-        Asset<HelpfulScripts::DataAssets::SoundsManager>("data/audio/characters/FootstepSounds");
-    Simulate(2);
+    Rig rig = Walker(GetParam().groundTags);
     rig.controller->SetMovementDirection(Vector3(1.f, 0.f, 0.f));
     Simulate(64);
-    EXPECT_EQ(audio.Count(Platform::AudioEventKind::PlayOneShot, "FootstepStone"), GetParam().stoneSteps);
-    EXPECT_EQ(audio.Count(Platform::AudioEventKind::PlayOneShot, "FootstepGrass"), GetParam().grassSteps);
+    EXPECT_EQ(Steps("FootstepStone"), GetParam().stoneSteps);
+    EXPECT_EQ(Steps("FootstepGrass"), GetParam().grassSteps);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -277,27 +282,16 @@ INSTANTIATE_TEST_SUITE_P(
                     FootstepCase{"Untagged", {}, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CharacterTest, TheStepTimerCarriesOverAStop) {
-    SceneObject& floor = Box("Floor", Vector3(0.f, -0.5f, 0.f), Vector3(80.f, 1.f, 80.f)).sceneObject();
-    floor.SetActive(false);
-    TagObject(floor, {"data/tags/GroundStone"});
-    floor.SetActive(true);
-    Platform::RecordingAudioBackend& audio = Platform::Audio::UseRecordingBackend();
-    Rig rig = Character("Walker", Vector3(0.f, 0.01f, 0.f));
-    auto* steps = rig.controller->sceneObject().AddComponent<MotorFootstepper>();
-    steps->_mainCharacterController = rig.controller;
-    steps->_audioSource = rig.voice;
-    steps->_soundsManager =
-        Asset<HelpfulScripts::DataAssets::SoundsManager>("data/audio/characters/FootstepSounds");
-    Simulate(2);
+TEST_F(FootstepFixture, TheStepTimerCarriesOverAStop) {
+    Rig rig = Walker({"data/tags/GroundStone"});
     rig.controller->SetMovementDirection(Vector3(1.f, 0.f, 0.f));
     Simulate(10);
     rig.controller->SetMovementDirection(Vector3(0.f));
     Simulate(30);
-    EXPECT_EQ(audio.Count(Platform::AudioEventKind::PlayOneShot, "FootstepStone"), 0);
+    EXPECT_EQ(Steps("FootstepStone"), 0);
     rig.controller->SetMovementDirection(Vector3(1.f, 0.f, 0.f));
     Simulate(6);
-    EXPECT_EQ(audio.Count(Platform::AudioEventKind::PlayOneShot, "FootstepStone"), 1);
+    EXPECT_EQ(Steps("FootstepStone"), 1);
 }
 
 }  // namespace

@@ -7,25 +7,12 @@
 namespace Korvane::Scripts::Characters::Testing {
 namespace {
 
-class TriggerCharactersContainerTest : public CharacterTest {
-protected:
-    TriggerCharactersContainer& Zone() {
-        SceneObject* o = SceneObject::Create("Zone");
-        o->SetActive(false);
-        auto* sphere = o->AddComponent<Platform::SphereCollider>();
-        sphere->radius = 5.f;
-        sphere->SetIsTrigger(true);
-        auto* container = o->AddComponent<TriggerCharactersContainer>();
-        container->_layerMask = Platform::LayerMask{-1};
-        o->SetActive(true);
-        return *container;
-    }
-};
+class TriggerCharactersContainerTest : public CharacterTest {};
 
 TEST_F(TriggerCharactersContainerTest,
        ACharacterThatDiesInsideIsNoLongerCountedAndAColliderWithoutOneIsIgnored) {
     Floor();
-    TriggerCharactersContainer& zone = Zone();
+    TriggerCharactersContainer& zone = Zone(5.f);
     Rig a = Character("A", Vector3(1.f, 0.01f, 0.f));
     Rig b = Character("B", Vector3(-2.f, 0.01f, 0.f));
     SceneObject* crate = SceneObject::Create("Crate");
@@ -52,7 +39,7 @@ TEST_F(TriggerCharactersContainerTest,
 TEST_F(TriggerCharactersContainerTest,
        OnlyDestroyedCharactersLeaveTheNearestSearchEmptyAndAGoneContainerHearsNoDeath) {
     Floor();
-    TriggerCharactersContainer& zone = Zone();
+    TriggerCharactersContainer& zone = Zone(5.f);
     Rig a = Character("A", Vector3(1.f, 0.01f, 0.f));
     Rig b = Character("B", Vector3(-1.f, 0.01f, 0.f));
     Simulate(3);
