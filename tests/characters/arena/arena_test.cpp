@@ -50,6 +50,7 @@ protected:
     }
     void TearDown() override {
         Platform::InputScript::Clear();
+        Platform::InputFeed::ReleaseAll();
         EngineTest::TearDown();
     }
     void Frames(int count) { Step(count, 1.f / 60); }
@@ -92,6 +93,22 @@ TEST_F(ArenaTest, TheHeroWalksNorthOverTheStepFromAScriptedInputFileAndStopsWhen
     EXPECT_TRUE(hero->IsGrounded());
     EXPECT_NEAR(hero->GetPosition().y, 0.f, 0.05f);
     EXPECT_LT(hero->GetSpeed(), 0.01f);
+}
+
+TEST_F(ArenaTest, TheHeroWalkingIntoTheLadderClimbsOntoTheLedgeAndTheEdgeGuardStopsItAtTheFarEdge) {
+    Frames(2);
+    hero->SetPosition(Vector3(10.f, 0.01f, 7.5f));
+    Frames(2);
+    Platform::InputFeed::SetAxis("Vertical", 1.f);
+    ASSERT_TRUE(engine().RunUntil([&] { return hero->IsClimbing(); }, 120));
+    ASSERT_TRUE(engine().RunUntil([&] { return !hero->IsClimbing(); }, 120));
+    EXPECT_EQ(hero->GetMovementMode(), MovementMode::Walking);
+    EXPECT_NEAR(hero->GetPosition().y, 3.f, 0.05f);
+    Frames(180);  // three seconds of pushing toward the ledge's far edge at z = 15.5
+    EXPECT_NEAR(hero->GetPosition().y, 3.f, 0.05f);
+    EXPECT_LT(hero->GetPosition().z, 15.5f);
+    EXPECT_EQ(hero->GetMovementMode(), MovementMode::Walking);
+    Platform::InputFeed::SetAxis("Vertical", 0.f);
 }
 
 TEST_F(ArenaTest, TheEnemyWalksAroundTheWallToAPointByPath) {
