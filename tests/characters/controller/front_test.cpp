@@ -3,12 +3,14 @@
 #include <vector>
 
 #include "characters/motor_footstepper.h"
+#include "characters/optimizer_main_character.h"
 #include "characters/trigger_characters_container.h"
 #include "game_data/game_values.h"
 #include "platform/audio/audio.h"
 #include "platform/input/input.h"
 #include "platform/input/key_code.h"
 #include "platform/math/mathf.h"
+#include "platform/motor/distance_lod.h"
 #include "platform/render/camera.h"
 #include "platform/save/save_store.h"
 #include "tests/characters/controller/character_fixture.h"
@@ -292,6 +294,30 @@ TEST_F(FootstepFixture, TheStepTimerCarriesOverAStop) {
     rig.controller->SetMovementDirection(Vector3(1.f, 0.f, 0.f));
     Simulate(6);
     EXPECT_EQ(Steps("FootstepStone"), 1);
+}
+
+// ---- the distance optimiser ----
+
+TEST_F(CharacterTest, AFarCharacterStopsANearOneWalksAndAKnockedDownOneIsLeftAlone) {
+    Floor(400.f);
+    SceneObject* camera = SceneObject::Create("Camera");
+    camera->SetTag("MainCamera");
+    camera->AddComponent<Platform::Camera>();
+    Rig rig = Character("Walker", Vector3(0.f, 0.01f, 50.f));
+    SceneObject& o = rig.controller->sceneObject();
+    auto* lod = o.AddComponent<Platform::DistanceLOD>();
+    lod->thresholds = {20.f};
+    auto* optimizer = o.AddComponent<OptimizerMainCharacter>();
+    optimizer->AssignValues();
+    Simulate(2);
+    EXPECT_EQ(rig.controller->GetMovementMode(), MovementMode::None);
+    rig.controller->SetPosition(Vector3(0.f, 0.01f, 5.f));
+    Simulate(2);
+    EXPECT_EQ(rig.controller->GetMovementMode(), MovementMode::Walking);
+    rig.controller->SetMovementMode(MovementMode::Custom, static_cast<int>(Mode::Laying));
+    rig.controller->SetPosition(Vector3(0.f, 0.01f, 50.f));
+    Simulate(2);
+    EXPECT_TRUE(rig.controller->IsCustomMoveMode(Mode::Laying));
 }
 
 }  // namespace
