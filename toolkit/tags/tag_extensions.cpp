@@ -244,6 +244,17 @@ bool TagExtensions::HasAllTags(const Platform::SceneObject* object, std::span<co
            std::all_of(tagNames.begin(), tagNames.end(), [&](const std::string& n) { return Carries(*list, n); });
 }
 
+bool TagExtensions::HasAllTags(const Platform::SceneObject* object, std::span<const Platform::Ref<Tag>> tags) {
+    const auto* list = TagsOf(object);
+    return list != nullptr &&
+           std::all_of(tags.begin(), tags.end(), [&](const Platform::Ref<Tag>& t) { return Carries(*list, t.Get()); });
+}
+bool TagExtensions::HasAnyTag(const Platform::SceneObject* object, std::span<const Platform::Ref<Tag>> tags) {
+    const auto* list = TagsOf(object);
+    return list != nullptr &&
+           std::any_of(tags.begin(), tags.end(), [&](const Platform::Ref<Tag>& t) { return Carries(*list, t.Get()); });
+}
+
 bool TagExtensions::TryGetRootChildWithTag(const Platform::Transform* transform, const Tag* tag,
                                            Platform::Transform*& child) {
     child = nullptr;

@@ -80,6 +80,9 @@ public:
     static bool HasAnyTag(const Platform::SceneObject* object, std::span<const std::string> tagNames);
     static bool HasAllTags(const Platform::SceneObject* object, std::span<const Tag* const> tags);
     static bool HasAllTags(const Platform::SceneObject* object, std::span<const std::string> tagNames);
+    // Designer tag arrays hold handles; an empty slot is a tag no object carries.
+    static bool HasAllTags(const Platform::SceneObject* object, std::span<const Platform::Ref<Tag>> tags);
+    static bool HasAnyTag(const Platform::SceneObject* object, std::span<const Platform::Ref<Tag>> tags);
     // The same for a component, meaning its scene object.
     template <class Key>
     static bool HasTag(const Platform::Component* component, const Key& key) {
