@@ -164,8 +164,8 @@ class AimTest : public PlayerInputTest, public testing::WithParamInterface<AimCa
 TEST_P(AimTest, FireTurnsFastAndUsesTheWeaponOnlyAtALivingTargetOrWithTheRightStick) {
     const AimCase& param = GetParam();
     Floor();
-    Platform::SaveStore::Save(Utils::GameValuesKeys::Key(Utils::GameValues::IsStickShootingControl),
-                              param.stickShooting);
+    ASSERT_TRUE(Platform::SaveStore::Save(Utils::GameValuesKeys::Key(Utils::GameValues::IsStickShootingControl),
+                                          param.stickShooting));
     Rig hero = Player();
     if (param.target != 0) {
         Enemy(Vector3(4.f, 0.01f, 0.f), param.target == 1 ? 30.f : 0.f);
