@@ -725,6 +725,7 @@ bool Engine::BuildScene(Scene& scene) {
 
 void Engine::UnloadScene(Scene& scene) {
     if (!scene._loaded) return;
+    scene._unloading = true;
     // Roots go in order; their callbacks run now and their handles die before the next scene is built.
     const std::vector<SceneObject*> roots = scene._roots;
     for (SceneObject* root : roots) {
@@ -734,6 +735,7 @@ void Engine::UnloadScene(Scene& scene) {
         if (ref) FinishDestroy(*root);
     }
     scene._roots.clear();
+    scene._unloading = false;
     if (!scene._persistent) {
         scene._loaded = false;
         std::erase(_loadedScenes, &scene);

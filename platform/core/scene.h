@@ -25,6 +25,8 @@ public:
     // The single-mode load that made this scene, or for additive scenes the one in force when they loaded.
     std::uint64_t loadGeneration() const { return _loadGeneration; }
     bool isLoaded() const { return _loaded; }
+    // True while the scene's objects are being destroyed by its unload (a quit's or a shutdown's included).
+    bool isUnloading() const { return _unloading; }
     bool IsPersistent() const { return _persistent; }
     int handle() const { return _handle; }
     int rootCount() const { return static_cast<int>(_roots.size()); }
@@ -40,6 +42,7 @@ private:
     int _handle = 0;
     std::uint64_t _loadGeneration = 0;
     bool _loaded = false;
+    bool _unloading = false;
     bool _persistent = false;
     std::vector<SceneObject*> _roots;
 };
