@@ -9,7 +9,8 @@ void Dialogue::StartDialogue() {
     namespace EventSystem = HelpfulScripts::EventSystem;
     EventSystem::EventController::Raise<EventSystem::EventMessage::ShowPopupByEnum>(
         HelpfulScripts::DataAssets::PopupNames::DialoguePopup,
-        EventSystem::PopupArgs{Platform::Value{Platform::Ref<Platform::Object>(static_cast<Platform::Object*>(this))}});
+        EventSystem::PopupArgs{
+            Platform::Value{Platform::Ref<Platform::Object>(static_cast<Platform::Object*>(this))}});
 }
 
 KORVANE_REGISTER_DATA_ASSET(Dialogue, Platform::DataAsset);

@@ -1,5 +1,5 @@
-// The lines a dialogue view plays, as designers write them. Starting a dialogue asks the popup manager for the
-// dialogue popup with this asset as its argument; the popup plays it.
+// The lines a dialogue view plays, as designers write them. Starting a dialogue asks the popup manager for
+// the dialogue popup with this asset as its argument; the popup plays it.
 #pragma once
 
 #include <string>

@@ -23,9 +23,12 @@ void Quest::CheckQuestState(WorldState* /*worldState*/) {
         if (allStart) SetQuestState(QuestState::InProgress);
         return;
     }
-    if (!allStart) SetQuestState(QuestState::NotStarted);
-    else if (!IsAllStatesCompleted(_questCompleteStates)) SetQuestState(QuestState::InProgress);
-    else SetQuestState(QuestState::Completed);
+    if (!allStart)
+        SetQuestState(QuestState::NotStarted);
+    else if (!IsAllStatesCompleted(_questCompleteStates))
+        SetQuestState(QuestState::InProgress);
+    else
+        SetQuestState(QuestState::Completed);
 }
 
 void Quest::SetQuestState(QuestState questState) {
@@ -58,9 +61,10 @@ void Quest::InitializeQuest() {
         for (std::size_t i = 0; i < list.size(); ++i) {
             WorldState* state = list[i].Get();
             if (state == nullptr) {
-                Platform::Debug::LogError(fmt::format(
-                    "[Quest]: A world state of the quest is missing and never completes | quest = {0} | field = {1} | index = {2}",
-                    name(), field, i));
+                Platform::Debug::LogError(
+                    fmt::format("[Quest]: A world state of the quest is missing and never completes "
+                                "| quest = {0} | field = {1} | index = {2}",
+                                name(), field, i));
                 continue;
             }
             state->OnStateChanged.Add(this, &Quest::CheckQuestState);

@@ -77,7 +77,8 @@ public:
     void OnResetValues() override {}
 
     static void Reflect(Platform::TypeBuilder<QuestManager>& type) {
-        type.Field("_worldStatesManager", &QuestManager::_worldStatesManager).Field("_quests", &QuestManager::_quests);
+        type.Field("_worldStatesManager", &QuestManager::_worldStatesManager)
+            .Field("_quests", &QuestManager::_quests);
     }
 
 private:

@@ -47,7 +47,8 @@ struct WorldStateCheck {
     }
 
     static void Reflect(Platform::TypeBuilder<WorldStateCheck>& type) {
-        type.Field("WorldState", &WorldStateCheck::WorldState).Field("IsCompleted", &WorldStateCheck::IsCompleted);
+        type.Field("WorldState", &WorldStateCheck::WorldState)
+            .Field("IsCompleted", &WorldStateCheck::IsCompleted);
     }
 };
 

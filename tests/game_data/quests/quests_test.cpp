@@ -29,9 +29,10 @@ using Scripts::HelpfulScripts::DataAssets::PopupNames;
 class QuestsTest : public ContentTest {
 protected:
     void Flag(const std::string& name, bool completed) {
-        Write("data/flags/" + name + ".asset.json",
-              nlohmann::json{{"$id", "data/flags/" + name}, {"$type", "WorldState"}, {"fields", {{"_completed", completed}}}}
-                  .dump());
+        Write("data/flags/" + name + ".asset.json", nlohmann::json{{"$id", "data/flags/" + name},
+                                                                   {"$type", "WorldState"},
+                                                                   {"fields", {{"_completed", completed}}}}
+                                                        .dump());
     }
     static nlohmann::json Refs(const std::vector<std::string>& flags) {
         nlohmann::json list = nlohmann::json::array();
@@ -54,17 +55,17 @@ protected:
 
     // Every completion message the quests of these tests raise, in order.
     void RecordCompletions() {
-        EventController::AddListener(EventMessage::OnQuestComplete, std::function<void(LocalizedString)>(
-                                                                        [this](LocalizedString name) {
-                                                                            raised.push_back("complete:" + name.entry);
-                                                                        }));
-        EventController::AddListener(EventMessage::AddSoftCurrency, std::function<void(int)>([this](int amount) {
+        EventController::AddListener(EventMessage::OnQuestComplete,
+                                     std::function<void(LocalizedString)>([this](LocalizedString name) {
+                                         raised.push_back("complete:" + name.entry);
+                                     }));
+        EventController::AddListener(EventMessage::AddSoftCurrency,
+                                     std::function<void(int)>([this](int amount) {
                                          raised.push_back(fmt::format("soft:{0}", amount));
                                      }));
-        EventController::AddListener(EventMessage::TalkingHeadShow, std::function<void(std::string)>(
-                                                                        [this](std::string text) {
-                                                                            raised.push_back("head:" + text);
-                                                                        }));
+        EventController::AddListener(
+            EventMessage::TalkingHeadShow,
+            std::function<void(std::string)>([this](std::string text) { raised.push_back("head:" + text); }));
     }
     static nlohmann::json PayingQuest(const nlohmann::json& start, const nlohmann::json& complete) {
         nlohmann::json fields = {
@@ -73,7 +74,8 @@ protected:
              {{{"_eventMessage", static_cast<int>(EventMessage::AddSoftCurrency)}, {"_parameter", 5}},
               {{"_eventMessage", static_cast<int>(EventMessage::AddSoftCurrency)}, {"_parameter", 7}}}},
             {"_onQuestCompleteEventsString",
-             {{{"_eventMessage", static_cast<int>(EventMessage::TalkingHeadShow)}, {"_parameter", "well done"}}}}};
+             {{{"_eventMessage", static_cast<int>(EventMessage::TalkingHeadShow)},
+               {"_parameter", "well done"}}}}};
         if (!start.is_null()) fields["_questStartStates"] = start;
         if (!complete.is_null()) fields["_questCompleteStates"] = complete;
         return fields;
@@ -162,17 +164,20 @@ TEST_F(QuestsTest, QuestStateFollowsItsFlags) {
         {"no start, empty complete", absent, empty, QuestState::InProgress, QuestState::Completed, 1},
         {"empty start, no complete", empty, absent, QuestState::NotStarted, QuestState::InProgress, 1},
         {"start unset, no complete", partial, absent, QuestState::NotStarted, QuestState::NotStarted, 0},
-        {"start unset, no complete, in progress", partial, absent, QuestState::InProgress, QuestState::InProgress, 0},
+        {"start unset, no complete, in progress", partial, absent, QuestState::InProgress,
+         QuestState::InProgress, 0},
         {"start set, no complete", all, absent, QuestState::NotStarted, QuestState::InProgress, 1},
         {"start unset, complete set", partial, all, QuestState::NotStarted, QuestState::NotStarted, 0},
-        {"start cleared while in progress", partial, partial, QuestState::InProgress, QuestState::NotStarted, 1},
+        {"start cleared while in progress", partial, partial, QuestState::InProgress, QuestState::NotStarted,
+         1},
         {"start set, complete unset", all, partial, QuestState::NotStarted, QuestState::InProgress, 1},
         {"start set, complete set", all, all, QuestState::InProgress, QuestState::Completed, 1},
         {"already completed", all, all, QuestState::Completed, QuestState::Completed, 0},
         {"start set, empty complete", all, empty, QuestState::NotStarted, QuestState::Completed, 1},
         {"both empty", empty, empty, QuestState::NotStarted, QuestState::Completed, 1},
     };
-    for (std::size_t i = 0; i < rows.size(); ++i) Asset(fmt::format("data/q{0}", i), "Quest", PayingQuest(rows[i].start, rows[i].complete));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        Asset(fmt::format("data/q{0}", i), "Quest", PayingQuest(rows[i].start, rows[i].complete));
     Mount();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(rows[i].label);
@@ -195,7 +200,8 @@ TEST_F(QuestsTest, CompletionRaisesTheNameThenTheIntsThenTheStringsAndOnlyOnACha
     RecordCompletions();
     Quest* quest = Load<Quest>("data/Quest");
     quest->SetQuestState(QuestState::Completed);
-    EXPECT_EQ(raised, (std::vector<std::string>{"complete:FindTheKey", "soft:5", "soft:7", "head:well done"}));
+    EXPECT_EQ(raised,
+              (std::vector<std::string>{"complete:FindTheKey", "soft:5", "soft:7", "head:well done"}));
     raised.clear();
     quest->SetQuestState(QuestState::Completed);
     quest->SetQuestState(QuestState::InProgress);
@@ -243,7 +249,8 @@ TEST_F(QuestsTest, InitialisationReachesTheStateOfFlagsAlreadySet) {
     EXPECT_EQ(open->CurrentQuestState(), QuestState::InProgress);
     raised.clear();
     Load<WorldState>("data/flags/later")->SetCompleted();
-    EXPECT_EQ(open->CurrentQuestState(), QuestState::Completed) << "a quest without start flags can still finish";
+    EXPECT_EQ(open->CurrentQuestState(), QuestState::Completed)
+        << "a quest without start flags can still finish";
     EXPECT_EQ(raised.front(), "complete:FindTheKey");
 }
 
@@ -281,8 +288,9 @@ TEST_F(QuestsTest, AMissingFlagIsLoggedAndNeverCounts) {
     Quest* quest = Load<Quest>("data/Quest");
     quest->InitializeQuest();
     EXPECT_EQ(quest->CurrentQuestState(), QuestState::InProgress);
-    EXPECT_TRUE(log->Contains("[Quest]: A world state of the quest is missing and never completes | quest = Quest | "
-                              "field = _questCompleteStates | index = 1"));
+    EXPECT_TRUE(
+        log->Contains("[Quest]: A world state of the quest is missing and never completes | quest = Quest | "
+                      "field = _questCompleteStates | index = 1"));
 }
 
 TEST_F(QuestsTest, TheStartSceneNotifierResetsTheFlagsWakesTheQuestsAndForwardsTheirChanges) {
@@ -292,7 +300,8 @@ TEST_F(QuestsTest, TheStartSceneNotifierResetsTheFlagsWakesTheQuestsAndForwardsT
     Asset("data/Quest", "Quest", PayingQuest(Refs({"won"}), nlohmann::json::array()));
     Asset("data/Quests", "QuestManager",
           {{"_worldStatesManager", {{"$asset", "data/States"}}}, {"_quests", {{{"$asset", "data/Quest"}}}}});
-    Write("scenes/Start.scene.json", R"({"$id": "scenes/Start", "$type": "Scene", "name": "Start", "objects": [
+    Write("scenes/Start.scene.json",
+          R"({"$id": "scenes/Start", "$type": "Scene", "name": "Start", "objects": [
         {"id": "n", "name": "Notifier", "components": [{"type": "DataAssetsBehaviourNotifier", "fields": {
             "_dataAssets": [{"$asset": "data/States"}, {"$asset": "data/Quests"}], "_resetValuesOnAwake": true}}]}]})");
     Mount();
@@ -375,7 +384,8 @@ TEST_F(QuestsTest, AWorldStateCheckHoldsOnlyForItsExpectedValue) {
 TEST_F(QuestsTest, SceneEventsSetAndClearFlagsAndStartDialogues) {
     Flag("door", false);
     Asset("data/Intro", "Dialogue", nlohmann::json::object());
-    Write("scenes/Level.scene.json", R"({"$id": "scenes/Level", "$type": "Scene", "name": "Level", "objects": [
+    Write("scenes/Level.scene.json",
+          R"({"$id": "scenes/Level", "$type": "Scene", "name": "Level", "objects": [
         {"id": "p", "name": "Trigger", "components": [{"type": "Probe", "fields": {
             "_onFire": [{"target": {"$asset": "data/flags/door"}, "method": "SetCompleted"},
                         {"target": {"$asset": "data/Intro"}, "method": "StartDialogue"}],
@@ -384,9 +394,10 @@ TEST_F(QuestsTest, SceneEventsSetAndClearFlagsAndStartDialogues) {
     Platform::SceneManager::LoadSceneNow("Level");
     WorldState* door = Load<WorldState>("data/flags/door");
     int dialogues = 0;
-    EventController::AddListener(EventMessage::ShowPopupByEnum,
-                                 std::function<void(PopupNames, Scripts::HelpfulScripts::EventSystem::PopupArgs)>(
-                                     [&](PopupNames, Scripts::HelpfulScripts::EventSystem::PopupArgs) { ++dialogues; }));
+    EventController::AddListener(
+        EventMessage::ShowPopupByEnum,
+        std::function<void(PopupNames, Scripts::HelpfulScripts::EventSystem::PopupArgs)>(
+            [&](PopupNames, Scripts::HelpfulScripts::EventSystem::PopupArgs) { ++dialogues; }));
     Probe* probe = Platform::SceneObject::Find("Trigger")->GetComponent<Probe>();
     probe->_onFire.Invoke();
     EXPECT_TRUE(door->Completed());
