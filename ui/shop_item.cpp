@@ -158,7 +158,7 @@ void ShopItem::ShowCoolDown() {
         CoolDownSeconds() + SaveStore::LoadLong(_adsLastTimeWatchName, 0) - InternetTime::UnixSecondsNow();
     TimersController::StartTimer(static_cast<double>(left), _adsTimerTag);
     Platform::Ref<ShopItem> self(this);
-    TimersController::BindTextFieldToFormattedTimer(_adsTimerTag, _availabilityText.Get(), [self] {
+    auto onEnd = [self] {
         ShopItem* item = self.Get();
         if (item == nullptr) return;
         if (Platform::Text* price = item->_priceAmountText.Get()) price->text = std::to_string(item->_priceAmount);
@@ -166,7 +166,11 @@ void ShopItem::ShowCoolDown() {
         if (Platform::Text* availability = item->_availabilityText.Get())
             availability->sceneObject().SetActive(false);
         item->Initialize();
-    });
+    };
+    if (Platform::Text* availability = _availabilityText.Get())
+        TimersController::BindTextFieldToFormattedTimer(_adsTimerTag, availability, onEnd);
+    else  // no countdown to show, but the offer still re-arms when it ends
+        TimersController::AddOnTimerEndAction(_adsTimerTag, onEnd);
 }
 
 void ShopItem::CheckItemAvailability() {
