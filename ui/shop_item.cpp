@@ -45,6 +45,11 @@ DataAssets::PlayerInfo* Loadout() {
     return container == nullptr ? nullptr : container->PlayerInfo();
 }
 
+void QueueNewItemPopup(LocalizationNames title, const std::string& name, Platform::Object* icon) {
+    EventController::Raise<EventMessage::SetPopupInQueueByEnum>(
+        PopupNames::NewItemPopup, PopupArgs{Platform::ToString(title), name, Platform::Ref<Platform::Object>(icon)});
+}
+
 }  // namespace
 
 void ShopItem::Reflect(Platform::TypeBuilder<ShopItem>& type) {
@@ -404,10 +409,7 @@ void ShopItem::AnnounceGrants() {
         for (const auto& ref : _weaponInfos) {
             DataAssets::WeaponInfo* weapon = ref.Get();
             if (weapon == nullptr) continue;
-            EventController::Raise<EventMessage::SetPopupInQueueByEnum>(
-                PopupNames::NewItemPopup,
-                PopupArgs{std::string("NewWeaponOpened"), weapon->WeaponName,
-                          Platform::Ref<Platform::Object>(weapon->WeaponIcon())});
+            QueueNewItemPopup(LocalizationNames::NewWeaponOpened, weapon->WeaponName, weapon->WeaponIcon());
         }
         if (loadout != nullptr)
             for (const auto& [slot, weapon] : _plannedSlots) loadout->SetWeaponInfo(slot, weapon);
@@ -417,10 +419,7 @@ void ShopItem::AnnounceGrants() {
         for (const auto& ref : _heroInfos) {
             DataAssets::HeroInfo* hero = ref.Get();
             if (hero == nullptr) continue;
-            EventController::Raise<EventMessage::SetPopupInQueueByEnum>(
-                PopupNames::NewItemPopup,
-                PopupArgs{std::string("NewHeroOpened"), hero->HeroName,
-                          Platform::Ref<Platform::Object>(hero->CharacterIcon())});
+            QueueNewItemPopup(LocalizationNames::NewHeroOpened, hero->HeroName, hero->CharacterIcon());
             if (loadout != nullptr) loadout->SetPlayerHeroInfo(hero);
         }
     }
