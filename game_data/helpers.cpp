@@ -88,6 +88,14 @@ bool Helpers::SaveOpenedWeapon(const DataAssets::WeaponInfo& weaponInfo) {
     return SaveStore::SaveBool(Keys::Key(GameValues::IsWeaponPurchased, weaponInfo.WeaponName), true);
 }
 
+bool Helpers::SaveSelectedHero(const DataAssets::HeroInfo& heroInfo) {
+    return SaveStore::SaveString(Keys::Key(GameValues::SelectedHero), heroInfo.HeroName);
+}
+
+bool Helpers::SaveSelectedWeapon(int slot, const DataAssets::WeaponInfo& weaponInfo) {
+    return SaveStore::SaveString(Keys::Key(GameValues::SelectedWeapon, slot), weaponInfo.WeaponName);
+}
+
 bool Helpers::IsWeaponOpened(const DataAssets::WeaponInfo& weaponInfo) {
     return SaveStore::LoadBool(Keys::Key(GameValues::IsWeaponPurchased, weaponInfo.WeaponName), false);
 }

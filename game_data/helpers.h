@@ -36,6 +36,10 @@ public:
     static bool SaveOpenedHero(const DataAssets::HeroInfo& heroInfo);
     static bool IsHeroOpened(const DataAssets::HeroInfo& heroInfo);
     static std::vector<DataAssets::HeroInfo*> GetListOfOpenedHeroes();
+    // The saved loadout: whoever changes PlayerInfo's hero or a weapon slot saves it here too, so a restart
+    // keeps what the player was given.
+    static bool SaveSelectedHero(const DataAssets::HeroInfo& heroInfo);
+    static bool SaveSelectedWeapon(int slot, const DataAssets::WeaponInfo& weaponInfo);
     // Price 0 in a currency (1 hard, 2 soft, 3 ads) is free; currency 0 is no offer at all, never free.
     static bool IsFree(HelpfulScripts::DataAssets::CurrencyTypes currency, int priceAmount);
     // Saves every free hero and weapon of the catalogues as opened (start-up's step).
