@@ -9,7 +9,7 @@
 #include "platform/content/content.h"
 #include "platform/core/scene_object.h"
 #include "platform/save/save_store.h"
-#include "tests/support/engine_test.h"
+#include "tests/e2e/content/bundled_fixture.h"
 #include "toolkit/events/event_controller.h"
 #include "toolkit/events/message_traits.h"
 
@@ -22,18 +22,8 @@ using Scripts::Game::AssetContainer;
 using Scripts::HelpfulScripts::EventSystem::EventController;
 using Scripts::HelpfulScripts::EventSystem::EventMessage;
 
-// The bundled content names types of every layer (popups among them), so it mounts only here, where the
-// whole program is linked.
-std::filesystem::path BundledContent() {
-    const char* source = std::getenv("KORVANE_SOURCE_DIR");
-    return std::filesystem::path(source != nullptr ? source : ".") / "content";
-}
-
-class BundledCataloguesTest : public EngineTest {
+class BundledCataloguesTest : public BundledContentTest {
 protected:
-    void Configure(EngineConfig& config) override {
-        ASSERT_TRUE(Content::LoadProjectSettings(BundledContent(), config.settings));
-    }
     template <class T>
     T* Load(const char* id) {
         return dynamic_cast<T*>(Content::LoadAsset(id));

@@ -4,7 +4,7 @@
 #include "platform/assets/assets.h"
 #include "platform/core/scene.h"
 #include "platform/ui/ui_harness.h"
-#include "tests/platform/content/content_fixture.h"
+#include "tests/e2e/content/bundled_fixture.h"
 #include "toolkit/events/event_controller.h"
 #include "toolkit/events/message_traits.h"
 #include "ui/popups/popup_ui_manager.h"
@@ -19,17 +19,7 @@ using Scripts::HelpfulScripts::EventSystem::PopupArgs;
 using Scripts::UI::PopupNames;
 using Scripts::UI::PopupUIManager;
 
-std::filesystem::path BundledContent() {
-    const char* source = std::getenv("KORVANE_SOURCE_DIR");
-    return std::filesystem::path(source != nullptr ? source : ".") / "content";
-}
-
-class BundledPopupsTest : public EngineTest {
-protected:
-    void Configure(EngineConfig& config) override {
-        ASSERT_TRUE(Content::LoadProjectSettings(BundledContent(), config.settings));
-    }
-};
+using BundledPopupsTest = BundledContentTest;
 
 TEST_F(BundledPopupsTest, TheTutorialPopupGrowsInAndItsCloseButtonTakesItAway) {
     ASSERT_TRUE(Content::Mount(BundledContent()));
