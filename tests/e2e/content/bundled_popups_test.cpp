@@ -1,6 +1,8 @@
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 
+#include "app/run_report.h"
 #include "platform/assets/assets.h"
 #include "platform/core/scene.h"
 #include "platform/ui/ui_harness.h"
@@ -21,7 +23,7 @@ using Scripts::UI::PopupUIManager;
 
 using BundledPopupsTest = BundledContentTest;
 
-TEST_F(BundledPopupsTest, TheTutorialPopupGrowsInAndItsCloseButtonTakesItAway) {
+TEST_F(BundledPopupsTest, TheTutorialPopupGrowsInItsCloseButtonTakesItAwayAndTheRunReportTellsBoth) {
     ASSERT_TRUE(Content::Mount(BundledContent()));
     engine().RegisterSceneBuilder("Popups", [](Scene&) {});
     engine().LoadSceneNow("Popups", LoadSceneMode::Single);
@@ -30,9 +32,8 @@ TEST_F(BundledPopupsTest, TheTutorialPopupGrowsInAndItsCloseButtonTakesItAway) {
     Step();
     PopupUIManager* manager = PopupUIManager::Instance();
     ASSERT_NE(manager, nullptr);
-    std::vector<std::string> reported;
-    auto connection = PopupUIManager::PopupShownOrClosed().Add(
-        [&](PopupNames name, bool shown) { reported.push_back((shown ? "shown " : "closed ") + Platform::ToString(name)); });
+    std::ostringstream out;
+    App::RunReport report(out);
 
     EventController::Raise<EventMessage::ShowPopupByEnum>(PopupNames::TutorialKickPopup, PopupArgs{});
     Step(30, 1.f / 60);  // loads, then its show tween plays over a quarter second
@@ -42,9 +43,8 @@ TEST_F(BundledPopupsTest, TheTutorialPopupGrowsInAndItsCloseButtonTakesItAway) {
     Step(20, 1.f / 60);
     EXPECT_FALSE(manager->IsPopupOpened(PopupNames::TutorialKickPopup));
     EXPECT_EQ(UiHarness::Find("PopupCanvas/TutorialKickPopup"), nullptr);
-    EXPECT_EQ(reported, (std::vector<std::string>{"shown TutorialKickPopup", "closed TutorialKickPopup"}));
+    EXPECT_EQ(out.str(), "[run] popup shown: TutorialKickPopup\n[run] popup closed: TutorialKickPopup\n");
     EXPECT_EQ(log->CountErrors(), 0) << testing::PrintToString(log->Lines(LogType::Error));
-    PopupUIManager::PopupShownOrClosed().Remove(connection);
 }
 
 }  // namespace
