@@ -23,6 +23,8 @@ public:
 
     PopupArgsReader(HelpfulScripts::DataAssets::PopupNames popupName, const PopupArgs& args)
         : _popupName(popupName), _args(args) {}
+    // Reads the caller's array in place, so it never takes a temporary one.
+    PopupArgsReader(HelpfulScripts::DataAssets::PopupNames popupName, PopupArgs&& args) = delete;
 
     std::size_t Count() const { return _args.size(); }
     // Whole numbers of either width, when they fit an int.
