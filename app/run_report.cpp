@@ -14,6 +14,7 @@
 #include "services/probe/internet_checker.h"
 #include "services/store/in_app_update.h"
 #include "toolkit/events/event_controller.h"
+#include "ui/popups/popup_ui_manager.h"
 
 namespace Korvane::App {
 
@@ -78,6 +79,12 @@ RunReport::RunReport(std::ostream& out) : _out(out) {
         [](const std::string& file, const std::string& key, const nlohmann::json& entry) {
             Trace::Write("saveWrite", {{"file", file}, {"key", key}, {"entry", entry}, {"frame", Frame()}});
         });
+    // From the popup service itself, so a popup shows in the report also before analytics is ready.
+    _popup = Scripts::UI::PopupUIManager::PopupShownOrClosed().Add([this](Scripts::UI::PopupNames name, bool shown) {
+        const std::string popup = Platform::ToString(name);
+        _out << fmt::format("[run] popup {}: {}", shown ? "shown" : "closed", popup) << std::endl;
+        Trace::Write("popup", {{"event", shown ? "PopupOpened" : "PopupClosed"}, {"popup", popup}, {"frame", Frame()}});
+    });
     _logListener = Debug::AddListener([this](const LogEntry& entry) {
         if (entry.type != LogType::Error && entry.type != LogType::Exception) return;
         ++_errors;
@@ -92,6 +99,7 @@ RunReport::~RunReport() {
     // Made and dropped while the engine lives (Run ends the report before the engine).
     SceneManager::sceneLoaded().Remove(_sceneLoaded);
     Engine::Current().Subsystem<SaveStoreSubsystem>().OnWrite.Remove(_saveWrite);
+    Scripts::UI::PopupUIManager::PopupShownOrClosed().Remove(_popup);
 }
 
 void RunReport::AfterFrame() {
@@ -101,15 +109,6 @@ void RunReport::AfterFrame() {
     for (; _analyticsSeen < records.size(); ++_analyticsSeen) {
         const AnalyticsRecord& record = records[_analyticsSeen];
         if (record.kind == "customId" || record.kind == "initialize") continue;  // not events
-        const bool popup = record.kind == "design" && (record.name == "PopupOpened" || record.name == "PopupClosed");
-        if (popup) {
-            const auto& fields = record.fields.contains("customFields") ? record.fields["customFields"] : record.fields;
-            const bool named = fields.is_object() && fields.contains("PopupName") && fields["PopupName"].is_string();
-            const std::string name = named ? fields["PopupName"].get<std::string>() : "?";
-            _out << fmt::format("[run] popup {}: {}", record.name == "PopupOpened" ? "shown" : "closed", name)
-                 << std::endl;
-            Trace::Write("popup", {{"event", record.name}, {"popup", name}, {"frame", Frame()}});
-        }
         _out << fmt::format("[run] analytics: {} {} {}", record.kind, record.name, record.fields.dump()) << std::endl;
         Trace::Write("analytics", {{"kind", record.kind}, {"name", record.name},
                                    {"fields", nlohmann::json::parse(record.fields.dump())}, {"frame", Frame()}});

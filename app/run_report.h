@@ -29,6 +29,7 @@ private:
     int _logListener = 0;
     Platform::Connection _sceneLoaded;
     Platform::Connection _saveWrite;
+    Platform::Connection _popup;
     std::size_t _analyticsSeen = 0;
     int _errors = 0;
 };

@@ -6,25 +6,13 @@
 
 #include "game_data/quest.h"
 #include "platform/core/scene.h"
+#include "tests/e2e/content/bundled_fixture.h"
 #include "tests/platform/content/content_fixture.h"
 
 namespace Korvane::Testing {
 namespace {
 
 using namespace Korvane::Platform;
-
-std::filesystem::path BundledContent() {
-    const char* source = std::getenv("KORVANE_SOURCE_DIR");
-    return std::filesystem::path(source != nullptr ? source : ".") / "content";
-}
-
-// The bundled content names game types of every layer, so it mounts only in a program that links them all.
-class BundledContentTest : public EngineTest {
-protected:
-    void Configure(EngineConfig& config) override {
-        ASSERT_TRUE(Content::LoadProjectSettings(BundledContent(), config.settings));
-    }
-};
 
 TEST_F(BundledContentTest, SampleSceneWiresReferencesTemplatesAndStartEvents) {
     ASSERT_TRUE(Content::Mount(BundledContent()));

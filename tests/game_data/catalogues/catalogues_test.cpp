@@ -139,59 +139,5 @@ TEST_F(CataloguesTest, ADestroyedIconLoadsAgainWithOneShare) {
     EXPECT_EQ(Assets::ShareCount("media/Icon", typeid(Sprite)), 1);
 }
 
-// ---- the bundled game content ----
-std::filesystem::path BundledContent() {
-    const char* source = std::getenv("KORVANE_SOURCE_DIR");
-    return std::filesystem::path(source != nullptr ? source : ".") / "content";
-}
-
-class BundledCataloguesTest : public EngineTest {
-protected:
-    void Configure(EngineConfig& config) override {
-        ASSERT_TRUE(Content::LoadProjectSettings(BundledContent(), config.settings));
-    }
-    template <class T>
-    T* Load(const char* id) {
-        return dynamic_cast<T*>(Content::LoadAsset(id));
-    }
-};
-
-TEST_F(BundledCataloguesTest, TheGameCataloguesLoadWithTheirTables) {
-    ASSERT_TRUE(Content::Mount(BundledContent()));
-    auto* heroes = Load<HeroInfos>("data/catalogues/HeroInfos");
-    auto* weapons = Load<WeaponInfos>("data/catalogues/WeaponInfos");
-    auto* missions = Load<MissionInfos>("data/catalogues/MissionInfos");
-    auto* dungeons = Load<DungeonInfos>("data/catalogues/DungeonInfos");
-    auto* player = Load<PlayerInfo>("data/catalogues/PlayerInfo");
-    ASSERT_TRUE(heroes && weapons && missions && dungeons && player);
-    EXPECT_EQ(log->CountErrors(), 0) << (log->Lines().empty() ? "" : log->Lines().front());
-
-    EXPECT_EQ(Scripts::Game::TablesContainer::HeroPrices().size(), heroes->HeroesInfos().size());
-    EXPECT_EQ(Scripts::Game::TablesContainer::WeaponPrices().size(), weapons->WeaponsInfos().size());
-    EXPECT_EQ(Scripts::Game::TablesContainer::GameLevels().size(), missions->Missions().size());
-    EXPECT_FALSE(Scripts::Game::TablesContainer::PlayerLevels().empty());
-    EXPECT_FALSE(Scripts::Game::TablesContainer::DailyRewards().empty());
-
-    const HeroInfo& hero0 = *heroes->HeroesInfos()[0];
-    EXPECT_TRUE(Scripts::Utils::Helpers::IsFree(hero0.CurrencyType, hero0.PriceAmount));
-    WeaponInfo& weapon0 = *weapons->WeaponsInfos()[0];
-    EXPECT_TRUE(Scripts::Utils::Helpers::IsFree(weapon0.CurrencyType, weapon0.PriceAmount));
-    for (const auto& weapon : weapons->WeaponsInfos()) {
-        ItemDefinition* item = weapon->ItemDefinition();
-        ASSERT_NE(item, nullptr) << weapon->WeaponName;
-        EXPECT_EQ(item->GetAttribute("Info", Ref<WeaponInfo>{}).Get(), weapon.Get()) << weapon->WeaponName;
-    }
-    ASSERT_GE(missions->Missions().size(), 3u);
-    for (std::size_t i = 0; i < missions->Missions().size(); ++i) {
-        EXPECT_EQ(missions->Missions()[i]->LevelID, static_cast<int>(i));
-        EXPECT_EQ(missions->Missions()[i]->LocationScene(), "Game");
-    }
-    ASSERT_EQ(dungeons->Dungeons().size(), 1u);
-    EXPECT_EQ(dungeons->Dungeons()[0]->DungeonLevels().size(), 2u);
-    EXPECT_EQ(player->GetInventorySize(), 3);
-    EXPECT_EQ(player->GetWeaponInfo(0), &weapon0);
-    EXPECT_EQ(player->PlayerHeroInfo(), &hero0);
-}
-
 }  // namespace
 }  // namespace Korvane::Testing
