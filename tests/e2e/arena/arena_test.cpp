@@ -76,7 +76,7 @@ TEST_F(ArenaTest, TheHeroIsThePlayerWithItsAimZoneAndHealthAndTheEnemyIsNot) {
 TEST_F(ArenaTest, TheHeroWalksNorthOverTheStepFromAScriptedInputFileAndStopsWhenTheStickIsReleased) {
     std::string error;
     ASSERT_TRUE(
-        Platform::InputScript::LoadFile(SourceDir() / "tests/characters/arena/walk_north.input.jsonl", error))
+        Platform::InputScript::LoadFile(SourceDir() / "tests/e2e/arena/walk_north.input.jsonl", error))
         << error;
     const Vector3 start = hero->GetPosition();
     float highest = start.y;

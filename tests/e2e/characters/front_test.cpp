@@ -13,7 +13,7 @@
 #include "platform/motor/distance_lod.h"
 #include "platform/render/camera.h"
 #include "platform/save/save_store.h"
-#include "tests/characters/controller/character_fixture.h"
+#include "tests/e2e/characters/character_fixture.h"
 #include "tests/support/math_expect.h"
 #include "toolkit/data_assets/list_assets.h"
 #include "toolkit/tags/tag.h"

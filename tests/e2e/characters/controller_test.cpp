@@ -6,7 +6,7 @@
 #include "characters/main_character_controller.h"
 #include "platform/math/mathf.h"
 #include "platform/motor/leaning_animator.h"
-#include "tests/characters/controller/character_fixture.h"
+#include "tests/e2e/characters/character_fixture.h"
 #include "tests/support/math_expect.h"
 
 namespace Korvane::Scripts::Characters::Testing {

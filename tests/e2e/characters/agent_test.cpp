@@ -5,7 +5,7 @@
 #include "platform/math/mathf.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/nav/nav_mesh_surface.h"
-#include "tests/characters/controller/character_fixture.h"
+#include "tests/e2e/characters/character_fixture.h"
 
 namespace Korvane::Scripts::Characters::Testing {
 namespace {

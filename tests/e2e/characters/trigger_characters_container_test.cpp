@@ -2,7 +2,7 @@
 
 #include "characters/trigger_characters_container.h"
 #include "platform/physics/rigidbody.h"
-#include "tests/characters/controller/character_fixture.h"
+#include "tests/e2e/characters/character_fixture.h"
 
 namespace Korvane::Scripts::Characters::Testing {
 namespace {
