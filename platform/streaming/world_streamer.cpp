@@ -46,9 +46,11 @@ std::vector<WorldTile> WorldStreamer::Candidates(Vector3 point) const {
             if (SceneManager::SceneExists(name)) found.push_back(WorldTile{std::move(name), x, z});
         }
     // Tiles still loaded from an earlier position must stay candidates, or they would never unload.
-    for (const auto& [name, state] : _states)
+    for (const auto& entry : _states) {
+        const std::string& name = entry.first;
         if (std::none_of(found.begin(), found.end(), [&](const WorldTile& t) { return t.scene == name; }))
-            found.push_back(WorldTile{name, state.x, state.z});
+            found.push_back(WorldTile{name, entry.second.x, entry.second.z});
+    }
     return found;
 }
 
