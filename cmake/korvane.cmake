@@ -6,6 +6,13 @@ if(KORVANE_WERROR)
 endif()
 target_include_directories(korvane_options INTERFACE ${PROJECT_SOURCE_DIR})
 
+# Every program links each layer whole, so plain debug sections repeat in some sixty binaries and fill tens of
+# gigabytes per build tree; compressed, they take a fraction, and debuggers and sanitizers read them as before.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-gz)
+  add_link_options(-gz)
+endif()
+
 # korvane_layer(<name> DEPS <libs...>): one static library from every .cpp below the calling folder.
 # Globbing keeps folders independent: adding a file never touches a shared list.
 function(korvane_layer name)
