@@ -3,12 +3,17 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <span>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "characters/attributes.h"
 #include "characters/motor_clip_monitor.h"
 #include "characters/motor_input_character.h"
 #include "characters/motor_inventory_equipment.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/find.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
 #include "platform/math/mathf.h"
@@ -16,10 +21,14 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/render/particle_system.h"
+#include "platform/log/debug.h"
+#include "platform/reflect/type_info.h"
 #include "platform/time/time.h"
 #include "toolkit/data_assets/audio_element.h"
+#include "toolkit/data_assets/shared_enums.h"
 #include "toolkit/events/event_controller.h"
 #include "toolkit/events/message_traits.h"
+#include "toolkit/tags/tag_extensions.h"
 
 namespace Korvane::Scripts::Characters {
 
@@ -37,6 +46,7 @@ namespace {
 constexpr float kMinLookSqr = 1e-8f;
 constexpr float kFallingClipFade = 0.05f;
 constexpr float kLadderClimbFade = 0.05f;
+constexpr const char* kEnemiesTag = "EnemiesTag";
 
 int SubMode(Mode mode) {
     return static_cast<int>(mode);
@@ -132,6 +142,13 @@ void MainCharacterController::Start() {
     CustomAgentCharacter::Start();
     _isPlayer = GetComponent<MotorInputCharacter>() != nullptr;
     if (!_isPlayer) return;
+    for (Platform::Component* component : sceneObject().components()) {
+        const Platform::TypeInfo* type = Platform::TypeRegistry::TypeOf(*component);
+        if (type != nullptr && type->IsA(kInventoryIdentifierType)) {
+            _inventoryIdentifier = component;
+            break;
+        }
+    }
     EventController::Raise<EventMessage::SwitchAbilities>(true);
     if (!_listensToLevelCompleted) {
         EventController::Subscribe<EventMessage::LevelCompleted>(this,
@@ -142,6 +159,12 @@ void MainCharacterController::Start() {
 
 void MainCharacterController::OnLevelComplete() {
     _isLevelCompleted = true;
+}
+
+void MainCharacterController::MarkLevelCompleted() {
+    std::vector<MainCharacterController*> characters;
+    Platform::FindObjectsOfType(characters, true);
+    for (MainCharacterController* character : characters) character->OnLevelComplete();
 }
 
 void MainCharacterController::HandleInput() {
@@ -324,6 +347,7 @@ void MainCharacterController::EnterLaying() {
     _layingTimeElapsed = 0;
     if (MotorClipMonitor* monitor = _clipMonitor.Get())
         monitor->PlayAnimation(Choose(_layingForward, _layingBack), 0.f, {}, 0, {}, true, true);
+    if (_isDead) DeleteUnusedComponents();
 }
 
 void MainCharacterController::EnterGetUp() {
@@ -534,10 +558,135 @@ void MainCharacterController::KnockDown(Vector3 force) {
     _knockDownPending = true;
 }
 
+void MainCharacterController::TakeDamage(float damage, Vector3 force, bool withBlood, bool withGore,
+                                         bool forceFall, bool forceDeath) {
+    if (IsInvincible && !forceDeath) return;
+    // A NaN would reach the attribute set and the motor; such a hit is no hit.
+    if (!std::isfinite(damage) || !Platform::IsFinite(force)) return;
+    Platform::Transform* visual = _characterVisualObject.Get();
+    if (visual == nullptr) {
+        if (!_reportedMissingVisual)
+            Platform::Debug::LogError(fmt::format(
+                "[MainCharacterController]: No character visual object | name = {0}", sceneObject().name()));
+        _reportedMissingVisual = true;
+    } else if (!visual->sceneObject().activeInHierarchy()) {
+        return;  // a body already torn apart
+    }
+
+    Attributes* attributes = _attributes.Get();
+    if (damage > 0 && attributes) attributes->ChangeAttributeByValue(AttributeNames::Health, -damage);
+    if (forceDeath && attributes) attributes->SetAttributeValue(AttributeNames::Health, 0.f);
+    if (forceDeath || Health() <= 0) {
+        if (withGore) TearApart();
+        Death();
+    }
+
+    const Vector3 planar(force.x, 0.f, force.z);
+    const bool knockDown = forceFall || force.y >= kMinVerticalVelocityToFalling ||
+                           Platform::Magnitude(planar) >= kMinPlanarVelocityToFalling;
+    if (knockDown) {
+        KnockDown(force);
+    } else if (_isDead) {
+        FallDead(force);
+    } else if (!_isDeleted) {
+        AddForce(force, Platform::ForceMode::Acceleration);
+    }
+
+    if (Shield() <= 0 && withBlood)
+        if (Platform::ParticleSystem* blood = _bloodFX.Get(); blood && blood->particleCount() == 0) blood->Play();
+
+    if (Health() > 0) {
+        PlayOneShot(_damageSound);
+        if (OnDamage.HasSubscribers()) OnDamage(damage, force);
+    }
+}
+
+void MainCharacterController::TearApart() {
+    PlayOneShot(_goreSound);
+    Platform::Transform* visual = _characterVisualObject.Get();
+    if (visual == nullptr) return;
+    visual->sceneObject().SetActive(false);
+    if (Platform::ParticleSystem* gore = _goreFX.Get()) {
+        gore->transform().SetPosition(visual->position());
+        gore->Play();
+    }
+}
+
+void MainCharacterController::FallDead(Vector3 force) {
+    _isFallingForward = Platform::Dot(GetForwardVector(), force) > 0;
+    if (GetVelocity().y <= kDyingInTheAirVelocity) {
+        PauseGroundConstraint(kGroundPauseOnHit);
+        SetMovementDirection(Vector3(0.f));
+        SetMovementMode(MovementMode::Custom, SubMode(Mode::UncontrolableFalling));
+        return;
+    }
+    // Killed where it already lies: it enters lying no more, so its clean-up starts here.
+    if (IsCustomMoveMode(Mode::Laying)) {
+        DeleteUnusedComponents();
+        return;
+    }
+    SetMovementMode(MovementMode::Custom, SubMode(Mode::Laying));
+}
+
+void MainCharacterController::PlayOneShot(const Platform::Ref<DataAssets::AudioElement>& sound) const {
+    DataAssets::AudioElement* element = sound.Get();
+    Platform::AudioSource* source = _audioSource.Get();
+    if (element == nullptr || source == nullptr) return;
+    if (Platform::AudioClip* clip = element->GetAudioClip()) source->PlayOneShot(clip);
+}
+
 void MainCharacterController::Death() {
     if (_isDead) return;
     if (OnDeath.HasSubscribers()) OnDeath(this);
     _isDead = true;
+    if (_isPlayer) {
+        UnregisterInventoryIdentifier();
+        EventController::Raise<EventMessage::StopCameraFollow>();
+        EventController::Raise<EventMessage::StopCameraFollow>();
+        if (!_isLevelCompleted)
+            EventController::Raise<EventMessage::SetPopupInQueueByEnum>(HelpfulScripts::DataAssets::PopupNames::LevelFailedPopup,
+                                                                        HelpfulScripts::EventSystem::PopupArgs{});
+        return;
+    }
+    if (HelpfulScripts::Tags::TagExtensions::HasTag(&sceneObject(), kEnemiesTag))
+        EventController::Raise<EventMessage::OnEnemyDeath>(this);
+}
+
+void MainCharacterController::UnregisterInventoryIdentifier() {
+    Platform::Component* identifier = _inventoryIdentifier.Get();
+    const Platform::TypeInfo* type = identifier ? Platform::TypeRegistry::TypeOf(*identifier) : nullptr;
+    const Platform::MethodDesc* unregister =
+        type ? type->FindMethod(kInventoryIdentifierUnregister, std::span<const Platform::ArgKind>{}) : nullptr;
+    if (unregister == nullptr) {
+        Platform::Debug::LogWarning(fmt::format(
+            "[MainCharacterController]: No inventory identifier to unregister | name = {0}", sceneObject().name()));
+        return;
+    }
+    unregister->call(*identifier, std::span<const Platform::Value>{});
+}
+
+void MainCharacterController::DeleteUnusedComponents() {
+    if (_isDeleted) return;
+    if (MotorInventoryEquipment* equipment = _equipment.Get()) equipment->HideAllEquipments();
+    if (_removeUnusedComponents) {
+        if (Platform::Transform* visual = _characterVisualObject.Get()) {
+            visual->SetParent(nullptr, true);
+            Platform::Ref<Platform::SceneObject> body{&visual->sceneObject()};
+            Platform::Sequence shrink = Platform::Tw::Sequence();
+            shrink.AppendInterval(kBodyShrinkDelay)
+                .Append(Platform::Tw::Scale(Platform::Ref<Platform::Transform>(visual), 0.f, kBodyShrinkDuration)
+                            .SetEase(Platform::Ease::InBack));
+            shrink.SetTarget(body);
+            shrink.OnComplete([body] {
+                if (Platform::SceneObject* object = body.Get()) Platform::Object::Destroy(object);
+            });
+        }
+        if (MotorClipMonitor* monitor = _clipMonitor.Get()) Platform::Object::Destroy(monitor);
+        if (Platform::LeaningAnimator* leaning = _leaningAnimator.Get())
+            Platform::Object::Destroy(leaning, kLeaningDestroyDelay);
+        Platform::Object::Destroy(&sceneObject(), kObjectDestroyDelay);
+    }
+    _isDeleted = true;
 }
 
 }  // namespace Korvane::Scripts::Characters

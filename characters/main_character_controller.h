@@ -7,6 +7,10 @@
 // work (the lying timer on scaled frame time, the falling body's turn); the motor's simulation step after
 // each physics step runs the knock-down's impulse, the uncontrolled fall and its landing, and custom
 // rotation.
+//
+// Damage: TakeDamage is the only way anything hurts a character. Shields absorb first (the attribute set),
+// a strong hit knocks down, a killing hit runs Death once (OnDeath, then the dead flag, then the bus), and a
+// dead body that starts lying cleans itself up (DeleteUnusedComponents).
 #pragma once
 
 #include <array>
@@ -22,9 +26,11 @@
 #include "platform/reflect/enum_table.h"
 #include "platform/reflect/type_builder.h"
 #include "platform/tween/tween.h"
+#include "toolkit/events/event_controller.h"
 
 namespace Korvane::Platform {
 class AudioSource;
+class Component;
 class LeaningAnimator;
 class ParticleSystem;
 class Transform;
@@ -57,10 +63,22 @@ public:
     static constexpr float kBodyDropForce = 18.f;
     static constexpr float kBodyDropUpward = 5.f;
     static constexpr const char* kLadderClimbTweenId = "LadderClimbTween";
+    // A killing hit while the body falls at least this fast (downward) keeps it falling until it lands.
+    static constexpr float kDyingInTheAirVelocity = -0.5f;
+    static constexpr float kGroundPauseOnHit = 0.1f;
+    // The body clean-up: the detached body waits, then shrinks away; the components go sooner.
+    static constexpr float kBodyShrinkDelay = 5.f;
+    static constexpr float kBodyShrinkDuration = 0.5f;
+    static constexpr float kLeaningDestroyDelay = 0.1f;
+    static constexpr float kObjectDestroyDelay = 0.2f;
+    // The item framework's identifier is reached by its registered name and method.
+    static constexpr const char* kInventoryIdentifierType = "InventoryIdentifier";
+    static constexpr const char* kInventoryIdentifierUnregister = "Unregister";
 
     static void Reflect(Platform::TypeBuilder<MainCharacterController>& type);
 
     Platform::Signal<> OnHandleInput;
+    // After a hit that leaves the character alive: (damage, force).
     Platform::Signal<float, Platform::Vector3> OnDamage;
     // Invoked once, before the character counts as dead.
     Platform::Signal<MainCharacterController*> OnDeath;
@@ -100,6 +118,9 @@ public:
     bool IsLevelCompleted() const {
         return _isLevelCompleted;
     }
+    bool IsDeleted() const {
+        return _isDeleted;
+    }
     bool IsClimbing() const {
         return _ladderSequence.IsActive();
     }
@@ -114,11 +135,23 @@ public:
     void SwitchLeanAnimator(bool enable);
     void OnGetUpFromFalling();
     void OnLevelComplete();
+    // The level's results are saved (its last target is complete): every character of the loaded scenes
+    // counts the level complete from now on, so a player death in the completion delay queues no failure
+    // popup. The level flow calls it when it saves the results, before its delay.
+    static void MarkLevelCompleted();
 
+    // The only way to hurt a character. damage is in health units (shields absorb first); force is a world
+    // vector that decides the knock-down and pushes; withGore makes a killing hit tear the body apart;
+    // forceFall knocks down whatever the force; forceDeath kills whatever the health, through IsInvincible.
+    void TakeDamage(float damage, Platform::Vector3 force, bool withBlood, bool withGore, bool forceFall,
+                    bool forceDeath);
     // The knock-down of a hit: control stops now; the push and the fall start at the next simulation step.
     void KnockDown(Platform::Vector3 force);
-    // Once per character: OnDeath, then the dead flag.
+    // Once per character: OnDeath, then the dead flag, then the player's failure popup or the enemy's
+    // OnEnemyDeath. TakeDamage runs it; public for the callers that kill without a hit.
     void Death();
+    // The body clean-up, run once when a dead character starts lying.
+    void DeleteUnusedComponents();
 
     // ---- designer fields ----
     Platform::Ref<MotorInventoryEquipment> _equipment;
@@ -170,6 +203,10 @@ private:
     bool HasGroundAhead(Platform::Vector3 direction);
     Platform::Vector3 GetNearestWalkableRoundAxisDirection(Platform::Vector3 direction);
     void SetCapsuleEnabled(bool enabled);
+    void TearApart();
+    void FallDead(Platform::Vector3 force);
+    void PlayOneShot(const Platform::Ref<DataAssets::AudioElement>& sound) const;
+    void UnregisterInventoryIdentifier();
     const Platform::ClipTransition& Choose(const Platform::ClipTransition& forward,
                                            const Platform::ClipTransition& back) const;
 
@@ -201,6 +238,9 @@ private:
     bool _isDead = false;
     bool _isDeleted = false;
     bool _listensToLevelCompleted = false;
+    bool _reportedMissingVisual = false;
+    // The item framework's identifier component of the player's object (a component of that registered type).
+    Platform::Ref<Platform::Component> _inventoryIdentifier;
     std::array<Platform::RaycastHit, 1> _raycastHits{};
     Platform::Vector3 _selectedVector{0.f};
     float _minAngle = 0;
@@ -210,3 +250,10 @@ KORVANE_ENUM_NAMES(MainCharacterController::CustomMovementModeType, KORVANE_CUST
 KORVANE_ENUM_NAMES(MainCharacterController::CustomRotationModeType, KORVANE_CUSTOM_ROTATION_MODE)
 
 }  // namespace Korvane::Scripts::Characters
+
+namespace Korvane::Scripts::HelpfulScripts::EventSystem {
+template <>
+struct MessageTraits<EventMessage::OnEnemyDeath> {
+    using Args = ArgList<Characters::MainCharacterController*>;
+};
+}  // namespace Korvane::Scripts::HelpfulScripts::EventSystem

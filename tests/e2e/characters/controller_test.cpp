@@ -59,6 +59,7 @@ TEST_F(KnockDownTest, ADeadPlayerRaisesNothingAndStaysLying) {
     MainCharacterController& c = *hero.controller;
     Simulate(4);
     auto* recorder = SceneObject::Create("Recorder")->AddComponent<AbilitySwitchRecorder>();
+    c._removeUnusedComponents = false;  // the body stays, so its state can be read
     hero.attributes->SetAttributeValue(AttributeNames::Health, 0.f);
     c.Death();
     c.KnockDown(Vector3(0.f, 6.f, 0.f));
@@ -328,6 +329,7 @@ TEST_F(LadderTest, ADeathMidClimbStopsTheClimbAndACorpseNeverStartsOne) {
     Simulate(4);
     Climb(*a.controller, 0.f);
     Simulate(16);
+    a.controller->_removeUnusedComponents = false;  // the body stays, so its state can be read
     a.controller->Death();
     a.controller->SetMovementMode(MovementMode::Custom, static_cast<int>(Mode::Laying));
     EXPECT_FALSE(a.controller->IsClimbing());
