@@ -16,6 +16,7 @@
 #include "toolkit/tags/tag_extensions.h"
 #include "toolkit/triggers/trigger_helpers.h"
 #include "world/interactive/explodable_object.h"
+#include "world/interactive/kick_object.h"
 #include "world/interactive/kickable_object.h"
 #include "world/interactive/kill_trigger.h"
 
@@ -287,6 +288,53 @@ TEST_F(InteractiveTest, ARotatingPropTipsOverOnceAndEveryPushStillFiresItsEvents
     EXPECT_EQ(directions.size(), 2u);
     EXPECT_FLOAT_EQ(attributes->GetAttributeValue(AttributeNames::Health), 65.f);
 }
+
+// ---- moving props that kick ----
+
+struct KickCase {
+    std::string name;
+    float speed;
+    bool onlyOnCollisions;
+    bool kicks;
+};
+
+class KickObjectTest : public InteractiveTest, public testing::WithParamInterface<KickCase> {};
+
+TEST_P(KickObjectTest, AMovingPropKicksAtItsMinimumSpeedAndNotBelowIt) {
+    Floor();
+    Rig target = Target("Target", Vector3(2.f, 0.01f, 0.f), {"CharacterTag", "KickableTag"}, 1000.f);
+    SceneObject* log = SceneObject::Create("Log");
+    log->SetActive(false);
+    log->transform().SetPosition(Vector3(0.f, 1.f, 0.f));
+    auto* sphere = log->AddComponent<Platform::SphereCollider>();
+    sphere->radius = 0.3f;
+    sphere->SetIsTrigger(true);
+    auto* body = log->AddComponent<Platform::Rigidbody>();
+    body->useGravity = false;
+    auto* kick = log->AddComponent<KickObject>();
+    kick->_rigidbody = body;
+    kick->_minVelocityToKick = 4.f;
+    kick->_kickVectorBasedOnVelocity = true;
+    kick->_upwardModifier = 1.f;
+    kick->_damage = 5.f;
+    kick->_kickOnCollisionEnter = GetParam().onlyOnCollisions;
+    log->SetActive(true);
+    std::vector<Vector3> forces;
+    auto connection = target.controller->OnDamage.Add([&](float, Vector3 force) { forces.push_back(force); });
+    body->SetVelocity(Vector3(GetParam().speed, 0.f, 0.f));
+    Simulate(40);
+    ASSERT_EQ(forces.size(), GetParam().kicks ? 1u : 0u);
+    if (GetParam().kicks) {
+        ExpectNear(forces[0], Vector3(GetParam().speed, 1.f, 0.f), 1e-3f);
+        EXPECT_FLOAT_EQ(target.controller->Health(), 995.f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, KickObjectTest,
+                         testing::Values(KickCase{"AtTheMinimum", 4.f, false, true},
+                                         KickCase{"JustBelow", 3.99f, false, false},
+                                         KickCase{"TriggerPathOff", 6.f, true, false}),
+                         Korvane::Testing::NamedCases());
 
 // ---- drops and pickups ----
 
