@@ -143,6 +143,33 @@ TEST_F(InteractiveTest, AnExplosionFiltersByItsTagsAndDamagesPropsThroughTheirDa
     EXPECT_FALSE(alive);  // the explosion destroyed itself, and its own body was left alone
 }
 
+TEST_F(InteractiveTest, ABodyWithTwoCollidersInTheRadiusIsHitOncePerCollider) {
+    SceneObject* twin = SceneObject::Create("Twin");
+    twin->SetActive(false);
+    twin->transform().SetPosition(Vector3(4.f, 3.f, 0.f));
+    twin->AddComponent<Platform::BoxCollider>();
+    SceneObject* part = SceneObject::Create("TwinPart", &twin->transform());
+    part->transform().SetLocalPosition(Vector3(0.f, 0.f, 1.5f));
+    part->AddComponent<Platform::BoxCollider>();
+    twin->AddComponent<Platform::Rigidbody>()->useGravity = false;
+    auto* attributes = twin->AddComponent<Attributes>();
+    Attributes::Attribute h;
+    h._name = AttributeNames::Health;
+    h._value = h._maxValue = 100.f;
+    attributes->_attributes = {h};
+    twin->AddComponent<HelpfulScripts::Utils::DamageDealer>()->_attributes = attributes;
+    AddTags(*twin, {"DamagableTag"});
+    twin->SetActive(true);
+    SceneObject* bomb = SceneObject::Create("Bomb");
+    bomb->transform().SetPosition(Vector3(0.f, 3.f, 0.f));
+    auto* explosion = bomb->AddComponent<ExplodableObject>();
+    explosion->_radius = 8.f;
+    explosion->_maxDamage = 40.f;
+    Simulate(2);
+    explosion->Explode();
+    EXPECT_FLOAT_EQ(attributes->GetAttributeValue(AttributeNames::Health), 60.f);  // 20 for each collider
+}
+
 TEST_F(InteractiveTest, TheBundledBarrelBlowsUpWhenItsHealthRunsOutAndHurtsTheEnemyBesideIt) {
     Floor();
     Rig enemy = Target("Enemy", Vector3(2.f, 0.01f, 0.f), {"CharacterTag", "EnemiesTag"}, 1000.f);
