@@ -21,6 +21,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/render/particle_system.h"
+#include "platform/inventory/inventory_identifier.h"
 #include "platform/log/debug.h"
 #include "platform/reflect/type_info.h"
 #include "platform/time/time.h"
@@ -142,13 +143,7 @@ void MainCharacterController::Start() {
     CustomAgentCharacter::Start();
     _isPlayer = GetComponent<MotorInputCharacter>() != nullptr;
     if (!_isPlayer) return;
-    for (Platform::Component* component : sceneObject().components()) {
-        const Platform::TypeInfo* type = Platform::TypeRegistry::TypeOf(*component);
-        if (type != nullptr && type->IsA(kInventoryIdentifierType)) {
-            _inventoryIdentifier = component;
-            break;
-        }
-    }
+    _inventoryIdentifier = Platform::Ref<Platform::InventoryIdentifier>{GetComponent<Platform::InventoryIdentifier>()};
     EventController::Raise<EventMessage::SwitchAbilities>(true);
     if (!_listensToLevelCompleted) {
         EventController::Subscribe<EventMessage::LevelCompleted>(this,
@@ -653,16 +648,13 @@ void MainCharacterController::Death() {
 }
 
 void MainCharacterController::UnregisterInventoryIdentifier() {
-    Platform::Component* identifier = _inventoryIdentifier.Get();
-    const Platform::TypeInfo* type = identifier ? Platform::TypeRegistry::TypeOf(*identifier) : nullptr;
-    const Platform::MethodDesc* unregister =
-        type ? type->FindMethod(kInventoryIdentifierUnregister, std::span<const Platform::ArgKind>{}) : nullptr;
-    if (unregister == nullptr) {
+    Platform::InventoryIdentifier* identifier = _inventoryIdentifier.Get();
+    if (identifier == nullptr) {
         Platform::Debug::LogWarning(fmt::format(
             "[MainCharacterController]: No inventory identifier to unregister | name = {0}", sceneObject().name()));
         return;
     }
-    unregister->call(*identifier, std::span<const Platform::Value>{});
+    identifier->Unregister();
 }
 
 void MainCharacterController::DeleteUnusedComponents() {

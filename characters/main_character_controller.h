@@ -31,6 +31,7 @@
 namespace Korvane::Platform {
 class AudioSource;
 class Component;
+class InventoryIdentifier;
 class LeaningAnimator;
 class ParticleSystem;
 class Transform;
@@ -71,9 +72,6 @@ public:
     static constexpr float kBodyShrinkDuration = 0.5f;
     static constexpr float kLeaningDestroyDelay = 0.1f;
     static constexpr float kObjectDestroyDelay = 0.2f;
-    // The item framework's identifier is reached by its registered name and method.
-    static constexpr const char* kInventoryIdentifierType = "InventoryIdentifier";
-    static constexpr const char* kInventoryIdentifierUnregister = "Unregister";
 
     static void Reflect(Platform::TypeBuilder<MainCharacterController>& type);
 
@@ -240,7 +238,7 @@ private:
     bool _listensToLevelCompleted = false;
     bool _reportedMissingVisual = false;
     // The item framework's identifier component of the player's object (a component of that registered type).
-    Platform::Ref<Platform::Component> _inventoryIdentifier;
+    Platform::Ref<Platform::InventoryIdentifier> _inventoryIdentifier;
     std::array<Platform::RaycastHit, 1> _raycastHits{};
     Platform::Vector3 _selectedVector{0.f};
     float _minAngle = 0;

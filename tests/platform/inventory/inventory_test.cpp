@@ -4,6 +4,7 @@
 #include "platform/content/content.h"
 #include "platform/core/scene_object.h"
 #include "platform/inventory/inventory.h"
+#include "platform/inventory/inventory_identifier.h"
 #include "platform/inventory/inventory_manager.h"
 #include "tests/platform/content/content_fixture.h"
 
@@ -137,6 +138,30 @@ TEST_F(InventoryContentTest, ABadAttributeIsReportedWithItsPointer) {
     ASSERT_TRUE(Content::Mount(root));
     ASSERT_NE(Content::LoadAsset("data/items/Bad"), nullptr);
     EXPECT_THAT(OnlyError(), testing::HasSubstr("/attributes/Damage/double: unknown attribute kind"));
+}
+
+TEST_F(InventoryTest, IdentifierRegistersWhileItLivesAndRefusesATakenNumber) {
+    SceneObject::Create("InventoryManager")->AddComponent<InventoryManager>();
+    SceneObject* hero = SceneObject::Create("Hero");
+    Inventory* inventory = hero->AddComponent<Inventory>();
+    auto* identifier = hero->AddComponent<InventoryIdentifier>();
+    identifier->id = 7;
+    identifier->Register();
+    EXPECT_EQ(InventoryIdentifier::Find(7), inventory);
+
+    SceneObject* other = SceneObject::Create("Other");
+    other->AddComponent<Inventory>();
+    auto* rival = other->AddComponent<InventoryIdentifier>();
+    rival->id = 7;
+    rival->Register();
+    EXPECT_FALSE(rival->IsRegistered());
+    EXPECT_EQ(InventoryIdentifier::Find(7), inventory) << "a taken number keeps its inventory";
+    rival->Unregister();
+    EXPECT_EQ(InventoryIdentifier::Find(7), inventory) << "an unregistered rival removes nothing";
+
+    identifier->Unregister();
+    EXPECT_EQ(InventoryIdentifier::Find(7), nullptr);
+    EXPECT_FALSE(identifier->IsRegistered());
 }
 
 }  // namespace
