@@ -1,3 +1,4 @@
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,7 @@ struct ExpCase {
     std::string bar;
     std::string counted;
 };
+void PrintTo(const ExpCase& c, std::ostream* os) { *os << c.name; }
 
 class ExperienceCountTest : public LevelCompletedTest, public testing::WithParamInterface<ExpCase> {};
 
@@ -135,6 +137,7 @@ struct ContinueCase {
     std::string scene;
     int startedMission;  // -1: none
 };
+void PrintTo(const ContinueCase& c, std::ostream* os) { *os << c.name; }
 
 class ContinueTest : public LevelCompletedTest, public testing::WithParamInterface<ContinueCase> {};
 
@@ -174,6 +177,7 @@ struct EndCheckCase {
     bool tutorialShown;
     bool dailyShown;
 };
+void PrintTo(const EndCheckCase& c, std::ostream* os) { *os << c.name; }
 
 class EndCheckTest : public LevelCompletedTest, public testing::WithParamInterface<EndCheckCase> {
 protected:
@@ -260,6 +264,7 @@ struct FailCase {
     bool killedEntry;  // an elimination rule has counted
     bool revive;
 };
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
 
 class FailureCountTest : public LevelFailedTest, public testing::WithParamInterface<FailCase> {};
 
