@@ -33,13 +33,17 @@ constexpr float kExpTickVolume = 0.15f;
 constexpr float kLevelPunch = 0.25f;
 constexpr float kLevelPunchSeconds = 0.2f;
 
-int SavedInt(GameValues member, int defaultValue) { return SaveStore::LoadInt(Keys::Key(member), defaultValue); }
+int SavedInt(GameValues member, int defaultValue) {
+    return SaveStore::LoadInt(Keys::Key(member), defaultValue);
+}
 
 void SetText(Platform::Text* text, const std::string& value) {
     if (text != nullptr) text->text = value;
 }
 
-std::string Plus(int value) { return fmt::format("+ {0}", value); }
+std::string Plus(int value) {
+    return fmt::format("+ {0}", value);
+}
 
 }  // namespace
 
@@ -106,7 +110,8 @@ void LevelCompletedPopup::InitializePopup(PopupNames popupName, const PopupArgs&
         if (_currentLevel <= 1 && TryThreshold(rows, 0, top)) {
             _currentLevelExpPoints = _expPoints;
             SetBar(_currentLevelExpPoints, top);
-        } else if (TryThreshold(rows, _currentLevel - 1, top) && TryThreshold(rows, _currentLevel - 2, below)) {
+        } else if (TryThreshold(rows, _currentLevel - 1, top) &&
+                   TryThreshold(rows, _currentLevel - 2, below)) {
             _currentLevelExpPoints = _expPoints - below;
             SetBar(_currentLevelExpPoints, top - below);
         }
@@ -135,8 +140,8 @@ void LevelCompletedPopup::OnPopupStartAnimationEnd() {
 }
 
 Platform::Tween LevelCompletedPopup::CountCurrency(Platform::Canvas* canvas, Platform::Text* text,
-                                                   DataAssets::AudioElement* sound, int from, int to, float seconds,
-                                                   int LevelCompletedPopup::*counter) {
+                                                   DataAssets::AudioElement* sound, int from, int to,
+                                                   float seconds, int LevelCompletedPopup::*counter) {
     if (canvas != nullptr) {
         canvas->SetEnabled(true);
         ResultTweens::Punch(&canvas->transform(), ResultTweens::kRowPunch, ResultTweens::kRowPunchSeconds);
@@ -146,12 +151,11 @@ Platform::Tween LevelCompletedPopup::CountCurrency(Platform::Canvas* canvas, Pla
     Platform::Ref<Platform::Text> textRef(text);
     Platform::Ref<DataAssets::AudioElement> soundRef(sound);
     auto lastSeen = std::make_shared<int>(from);
-    return Platform::Tw::ToInt(
-               [self, counter] { return self ? self.Get()->*counter : 0; },
-               [self, counter](int value) {
-                   if (LevelCompletedPopup* popup = self.Get()) popup->*counter = value;
-               },
-               to, seconds, Platform::Ref<Platform::Object>(this))
+    return Platform::Tw::ToInt([self, counter] { return self ? self.Get()->*counter : 0; },
+                               [self, counter](int value) {
+                                   if (LevelCompletedPopup* popup = self.Get()) popup->*counter = value;
+                               },
+                               to, seconds, Platform::Ref<Platform::Object>(this))
         .SetEase(Platform::Ease::OutCubic)
         .SetUpdate(true)
         .OnUpdate([self, counter, textRef, soundRef, lastSeen] {
@@ -178,12 +182,12 @@ Platform::Tween LevelCompletedPopup::CountExperience() {
     _lastExpSeen = 0;
     _expCountStopped = false;
     Platform::Ref<LevelCompletedPopup> self(this);
-    _expCount = Platform::Tw::ToInt(
-                    [self] { return self ? self.Get()->_expCountValue : 0; },
-                    [self](int value) {
-                        if (LevelCompletedPopup* popup = self.Get()) popup->_expCountValue = value;
-                    },
-                    _expPointsEarned, kExpCountSpeed, Platform::Ref<Platform::Object>(this))
+    _expCount = Platform::Tw::ToInt([self] { return self ? self.Get()->_expCountValue : 0; },
+                                    [self](int value) {
+                                        if (LevelCompletedPopup* popup = self.Get())
+                                            popup->_expCountValue = value;
+                                    },
+                                    _expPointsEarned, kExpCountSpeed, Platform::Ref<Platform::Object>(this))
                     .SetSpeedBased(true)
                     .SetEase(Platform::Ease::OutCubic)
                     .SetUpdate(true)
@@ -280,17 +284,17 @@ void LevelCompletedPopup::Hide(Platform::SceneObject* button) {
 
 Platform::Routine LevelCompletedPopup::ShowRewards(Platform::Ref<LevelCompletedPopup> self) {
     if (LevelCompletedPopup* popup = self.Get(); popup != nullptr && popup->_softCurrencyEarned > 0) {
-        const Platform::Tween count = popup->CountCurrency(popup->_softCurrencyCanvas.Get(), popup->_softCurrencyText.Get(),
-                                                           popup->_softCurrencySound.Get(), 0, popup->_softCurrencyEarned,
-                                                           1.f, &LevelCompletedPopup::_softCount);
+        const Platform::Tween count = popup->CountCurrency(
+            popup->_softCurrencyCanvas.Get(), popup->_softCurrencyText.Get(), popup->_softCurrencySound.Get(),
+            0, popup->_softCurrencyEarned, 1.f, &LevelCompletedPopup::_softCount);
         co_await Platform::WaitForTween{count};
         if (!self) co_return;
         EventController::Raise<EventMessage::SetSoftCurrencyUI>(SavedInt(GameValues::SoftCurrency, 0), true);
     }
     if (LevelCompletedPopup* popup = self.Get(); popup != nullptr && popup->_hardCurrencyEarned > 0) {
-        const Platform::Tween count = popup->CountCurrency(popup->_hardCurrencyCanvas.Get(), popup->_hardCurrencyText.Get(),
-                                                           popup->_hardCurrencySound.Get(), 0, popup->_hardCurrencyEarned,
-                                                           0.5f, &LevelCompletedPopup::_hardCount);
+        const Platform::Tween count = popup->CountCurrency(
+            popup->_hardCurrencyCanvas.Get(), popup->_hardCurrencyText.Get(), popup->_hardCurrencySound.Get(),
+            0, popup->_hardCurrencyEarned, 0.5f, &LevelCompletedPopup::_hardCount);
         co_await Platform::WaitForTween{count};
         if (!self) co_return;
         EventController::Raise<EventMessage::SetHardCurrencyUI>(SavedInt(GameValues::HardCurrency, 0), true);
@@ -322,7 +326,8 @@ Platform::Routine LevelCompletedPopup::ShowRewards(Platform::Ref<LevelCompletedP
 void LevelCompletedPopup::OnClaimX2Reward() {
     if (_isClaimed) return;
     const std::string softKey = Keys::Key(GameValues::SoftCurrency);
-    const std::int64_t doubled = static_cast<std::int64_t>(SaveStore::LoadInt(softKey, 0)) + _softCurrencyEarned;
+    const std::int64_t doubled =
+        static_cast<std::int64_t>(SaveStore::LoadInt(softKey, 0)) + _softCurrencyEarned;
     if (!SaveStore::SaveInt(softKey, static_cast<int>(std::min<std::int64_t>(doubled, INT32_MAX)))) return;
     _isClaimed = true;
     if (Platform::SceneObject* claim = _claimX2ButtonSceneObject.Get()) Hide(claim);
@@ -352,7 +357,8 @@ void LevelCompletedPopup::OnContinueButton() {
     const std::int64_t next = static_cast<std::int64_t>(SavedInt(GameValues::LastOpenedLevelID, -1)) + 1;
     Game::AssetContainer* container = Game::AssetContainer::Instance();
     DataAssets::MissionInfos* missions = container != nullptr ? container->MissionInfos() : nullptr;
-    const std::int64_t count = missions != nullptr ? static_cast<std::int64_t>(missions->Missions().size()) : 0;
+    const std::int64_t count =
+        missions != nullptr ? static_cast<std::int64_t>(missions->Missions().size()) : 0;
     if (next >= count) {
         EventController::Raise<EventMessage::LoadScene>(std::string("MapScene"));
         return;

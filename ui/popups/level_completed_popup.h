@@ -1,6 +1,6 @@
 // The screen that closes a won mission while game time is stopped: it counts the earned soft currency, hard
-// currency and experience up, fills the experience bar level by level with a new-level popup at each level-up,
-// and then offers the doubled soft reward and the way on to the next mission.
+// currency and experience up, fills the experience bar level by level with a new-level popup at each
+// level-up, and then offers the doubled soft reward and the way on to the next mission.
 #pragma once
 
 #include <vector>
@@ -64,8 +64,9 @@ private:
     static Platform::Routine ShowRewards(Platform::Ref<LevelCompletedPopup> self);
     // Counts one currency row from 0 to its amount; the returned tween ends with the count.
     // `counter` is the member the tween writes its value to.
-    Platform::Tween CountCurrency(Platform::Canvas* canvas, Platform::Text* text, DataAssets::AudioElement* sound,
-                                  int from, int to, float seconds, int LevelCompletedPopup::*counter);
+    Platform::Tween CountCurrency(Platform::Canvas* canvas, Platform::Text* text,
+                                  DataAssets::AudioElement* sound, int from, int to, float seconds,
+                                  int LevelCompletedPopup::*counter);
     Platform::Tween CountExperience();
     void OnExperienceStep();
     // Shows the level reached and resumes the paused count once that popup starts closing (or fails to show).

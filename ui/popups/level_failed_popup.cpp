@@ -32,8 +32,9 @@ void SendFailEvent() {
     // Why a default: the entry exists only once an elimination rule has started, and a mission without one
     // must still count the failure and show its buttons.
     const std::string killed = Utils::ParameterKey(Analytics::EventParameters::EnemiesKilled);
-    Analytics::SendProgressionEvent(Platform::ProgressionStatus::Fail, level,
-                                    Platform::AnalyticsFields{{killed, Analytics::DynamicData.GetInt(killed, 0)}});
+    Analytics::SendProgressionEvent(
+        Platform::ProgressionStatus::Fail, level,
+        Platform::AnalyticsFields{{killed, Analytics::DynamicData.GetInt(killed, 0)}});
 }
 
 }  // namespace
@@ -96,7 +97,9 @@ void LevelFailedPopup::ClosePopup() {
     EventController::Raise<EventMessage::ShowMinimap>();
 }
 
-void LevelFailedPopup::OnLevelCompleted() { ClosePopup(); }
+void LevelFailedPopup::OnLevelCompleted() {
+    ClosePopup();
+}
 
 void LevelFailedPopup::OnDisable() {
     PopupUI::OnDisable();

@@ -46,9 +46,10 @@ void NewLevelPopup::InitializePopup(PopupNames popupName, const PopupArgs& args)
     if (const auto* row = reader.Record<Game::PlayerLevelsTableModel>(0)) _playerLevelModel = *row;
     if (reader.Count() > 1) _onPopupClose = reader.Callback(1);
 
-    Analytics::SendDesignEvent(Analytics::EventName::NewLevel,
-                               Platform::AnalyticsFields{{Utils::ParameterKey(Analytics::EventParameters::Level),
-                                                          _playerLevelModel.LevelNum}});
+    Analytics::SendDesignEvent(
+        Analytics::EventName::NewLevel,
+        Platform::AnalyticsFields{
+            {Utils::ParameterKey(Analytics::EventParameters::Level), _playerLevelModel.LevelNum}});
     if (Platform::Text* level = _levelText.Get()) level->text = std::to_string(_playerLevelModel.LevelNum);
     ShowRow(_softCurrencySceneObject.Get(), _softCurrencyText.Get(), _playerLevelModel.RewardSoft);
     ShowRow(_hardCurrencySceneObject.Get(), _hardCurrencyText.Get(), _playerLevelModel.RewardHard);

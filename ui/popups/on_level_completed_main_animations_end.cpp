@@ -29,10 +29,12 @@ void MarkShopTutorialCompleted() {
 
 }  // namespace
 
-void OnLevelCompletedMainAnimationsEnd::Reflect(Platform::TypeBuilder<OnLevelCompletedMainAnimationsEnd>& type) {
+void OnLevelCompletedMainAnimationsEnd::Reflect(
+    Platform::TypeBuilder<OnLevelCompletedMainAnimationsEnd>& type) {
     type.Field("_shopButton", &OnLevelCompletedMainAnimationsEnd::_shopButton)
         .Field("_newShopItemsChecker", &OnLevelCompletedMainAnimationsEnd::_newShopItemsChecker)
-        .Method("OnLevelCompleteAnimationsEnd", &OnLevelCompletedMainAnimationsEnd::OnLevelCompleteAnimationsEnd);
+        .Method("OnLevelCompleteAnimationsEnd",
+                &OnLevelCompletedMainAnimationsEnd::OnLevelCompleteAnimationsEnd);
 }
 KORVANE_REGISTER_COMPONENT(OnLevelCompletedMainAnimationsEnd, Platform::Behaviour);
 

@@ -1,5 +1,5 @@
-// The two checks at the end of the level-completed counts: the shop tutorial (once, when the player can afford
-// something new) and the daily rewards (when a claim is due).
+// The two checks at the end of the level-completed counts: the shop tutorial (once, when the player can
+// afford something new) and the daily rewards (when a claim is due).
 #pragma once
 
 #include "platform/core/component.h"

@@ -8,7 +8,8 @@ using HelpfulScripts::Utils::SoundManager;
 
 Platform::Tween Punch(Platform::Transform* transform, float amount, float seconds) {
     if (transform == nullptr) return {};
-    return Platform::Tw::Scale(Platform::Ref<Platform::Transform>(transform), Platform::Vector3{amount}, seconds)
+    return Platform::Tw::Scale(Platform::Ref<Platform::Transform>(transform), Platform::Vector3{amount},
+                               seconds)
         .SetRelative(true)
         .SetLoops(2, Platform::LoopType::Yoyo)
         .SetUpdate(true);

@@ -33,9 +33,11 @@ protected:
         Step();
         manager = PopupUIManager::Instance();
         ASSERT_NE(manager, nullptr);
-        EventController::AddListener(EventMessage::LoadScene,
-                                     std::function<void(std::string)>([this](std::string scene) { raised.push_back(scene); }));
-        EventController::AddListener(EventMessage::ReloadScene, std::function<void()>([this] { raised.push_back("reload"); }));
+        EventController::AddListener(
+            EventMessage::LoadScene,
+            std::function<void(std::string)>([this](std::string scene) { raised.push_back(scene); }));
+        EventController::AddListener(EventMessage::ReloadScene,
+                                     std::function<void()>([this] { raised.push_back("reload"); }));
     }
     void TearDown() override {
         Time::SetTimeScale(1);

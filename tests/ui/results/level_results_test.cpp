@@ -30,8 +30,10 @@ protected:
     LevelCompletedPopup* ShowCompleted(int soft, int hard, int exp) {
         Platform::Time::SetTimeScale(0);
         EventController::Raise<EventMessage::ShowPopupByEnum>(
-            PopupNames::LevelCompletedPopup, PopupArgs{std::int32_t{soft}, std::int32_t{hard}, std::int32_t{exp}});
-        engine().RunUntil([&] { return Opened<LevelCompletedPopup>(PopupNames::LevelCompletedPopup) != nullptr; }, 10);
+            PopupNames::LevelCompletedPopup,
+            PopupArgs{std::int32_t{soft}, std::int32_t{hard}, std::int32_t{exp}});
+        engine().RunUntil(
+            [&] { return Opened<LevelCompletedPopup>(PopupNames::LevelCompletedPopup) != nullptr; }, 10);
         return Opened<LevelCompletedPopup>(PopupNames::LevelCompletedPopup);
     }
 
@@ -69,7 +71,9 @@ struct ExpCase {
     std::string bar;
     std::string counted;
 };
-void PrintTo(const ExpCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ExpCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ExperienceCountTest : public LevelCompletedTest, public testing::WithParamInterface<ExpCase> {};
 
@@ -85,9 +89,11 @@ TEST_P(ExperienceCountTest, TheBarLevelsUpThroughTheTableAndEveryLevelReachedIsA
     EXPECT_EQ(TextAt("Canvas/LevelCompletedPopup/Panel/ExpBar/SliderValue"), c.bar);
     EXPECT_EQ(TextAt("Canvas/LevelCompletedPopup/Panel/ExpPointsRow/Amount"), c.counted);
     // The level-up punch runs on real time: with game time stopped, none is left hanging.
-    const Platform::SceneObject* levelText = UiHarness::Find("Canvas/LevelCompletedPopup/Panel/ExpBar/LevelNumber");
+    const Platform::SceneObject* levelText =
+        UiHarness::Find("Canvas/LevelCompletedPopup/Panel/ExpBar/LevelNumber");
     ASSERT_NE(levelText, nullptr);
-    EXPECT_FALSE(Platform::Tw::IsTweening(Platform::TweenId{levelText->GetComponent<Platform::Text>()->GetInstanceID()}));
+    EXPECT_FALSE(Platform::Tw::IsTweening(
+        Platform::TweenId{levelText->GetComponent<Platform::Text>()->GetInstanceID()}));
     EXPECT_EQ(log->CountErrors(), 0) << testing::PrintToString(log->Lines(Platform::LogType::Error));
 }
 
@@ -137,7 +143,9 @@ struct ContinueCase {
     std::string scene;
     int startedMission;  // -1: none
 };
-void PrintTo(const ContinueCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ContinueCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ContinueTest : public LevelCompletedTest, public testing::WithParamInterface<ContinueCase> {};
 
@@ -163,7 +171,9 @@ INSTANTIATE_TEST_SUITE_P(Missions, ContinueTest,
                                          ContinueCase{"AfterTheFirst", 0, "Game", 1},
                                          ContinueCase{"AfterTheSecond", 1, "Game", 2},
                                          ContinueCase{"AfterTheLastLoadsTheMap", 2, "MapScene", -1}),
-                         [](const testing::TestParamInfo<ContinueCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ContinueCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- the end checks ----
 
@@ -177,14 +187,19 @@ struct EndCheckCase {
     bool tutorialShown;
     bool dailyShown;
 };
-void PrintTo(const EndCheckCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EndCheckCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EndCheckTest : public LevelCompletedTest, public testing::WithParamInterface<EndCheckCase> {
 protected:
     void BootWithBadge(bool newItems, bool rewardDue) {
         // One weapon sold for 50 soft currency; the player can afford it when there are new items.
-        nlohmann::json weapons = nlohmann::json::array(
-            {{{"ID", 0}, {"CurrencyTypeName", "Soft"}, {"CurrencyTypeID", 2}, {"PriceAmount", 50}, {"Name", "W"}}});
+        nlohmann::json weapons = nlohmann::json::array({{{"ID", 0},
+                                                         {"CurrencyTypeName", "Soft"},
+                                                         {"CurrencyTypeID", 2},
+                                                         {"PriceAmount", 50},
+                                                         {"Name", "W"}}});
         ASSERT_TRUE(SaveStore::SaveInt("SoftCurrency", newItems ? 60 : 10));
         if (!rewardDue) {
             ASSERT_TRUE(SaveStore::SaveLong("DailyRewardsClaimTime", kNow - 100));
@@ -215,15 +230,18 @@ TEST_P(EndCheckTest, TheShopTutorialAndTheDailyRewardsAreCheckedWhenTheCountsEnd
 
 INSTANTIATE_TEST_SUITE_P(
     Checks, EndCheckTest,
-    testing::Values(
-        EndCheckCase{"ShopOpenOnlyMarksTheTutorial", PopupNames::ShopPopup, false, true, false, true, false, false},
-        EndCheckCase{"NewItemsShowTheTutorialOnce", PopupNames::LevelCompletedPopup, false, true, false, true, true, false},
-        EndCheckCase{"TutorialAlreadySeen", PopupNames::LevelCompletedPopup, true, true, false, true, false, false},
-        EndCheckCase{"NothingNewToBuy", PopupNames::LevelCompletedPopup, false, false, false, false, false, false},
-        EndCheckCase{"DailyRewardsOpenLeaveTheTutorialFlagAlone", PopupNames::DailyRewardsPopup, false, false, true,
-                     false, false, false},
-        EndCheckCase{"ADueRewardOpensTheDailyRewards", PopupNames::LevelCompletedPopup, false, false, true, false,
-                     false, true}),
+    testing::Values(EndCheckCase{"ShopOpenOnlyMarksTheTutorial", PopupNames::ShopPopup, false, true, false,
+                                 true, false, false},
+                    EndCheckCase{"NewItemsShowTheTutorialOnce", PopupNames::LevelCompletedPopup, false, true,
+                                 false, true, true, false},
+                    EndCheckCase{"TutorialAlreadySeen", PopupNames::LevelCompletedPopup, true, true, false,
+                                 true, false, false},
+                    EndCheckCase{"NothingNewToBuy", PopupNames::LevelCompletedPopup, false, false, false,
+                                 false, false, false},
+                    EndCheckCase{"DailyRewardsOpenLeaveTheTutorialFlagAlone", PopupNames::DailyRewardsPopup,
+                                 false, false, true, false, false, false},
+                    EndCheckCase{"ADueRewardOpensTheDailyRewards", PopupNames::LevelCompletedPopup, false,
+                                 false, true, false, false, true}),
     [](const testing::TestParamInfo<EndCheckCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EndCheckTest, TheTutorialClosesInTheFirstFrameTheShopIsOpenEvenWhenItHasAlreadyGone) {
@@ -237,7 +255,8 @@ TEST_F(EndCheckTest, TheTutorialClosesInTheFirstFrameTheShopIsOpenEvenWhenItHasA
         ShowCompleted(0, 0, 0);
         RunToContinue();
         ASSERT_TRUE(manager->IsPopupOpened(PopupNames::TutorialShopPopup));
-        if (closedFirst) EventController::Raise<EventMessage::ClosePopupByEnum>(PopupNames::TutorialShopPopup);
+        if (closedFirst)
+            EventController::Raise<EventMessage::ClosePopupByEnum>(PopupNames::TutorialShopPopup);
         Step(3);
         EventController::Raise<EventMessage::ShowPopupByEnumInstantly>(PopupNames::ShopPopup, PopupArgs{});
         Step(1);
@@ -251,8 +270,10 @@ TEST_F(EndCheckTest, TheTutorialClosesInTheFirstFrameTheShopIsOpenEvenWhenItHasA
 class LevelFailedTest : public ResultsTest {
 protected:
     LevelFailedPopup* Fail() {
-        EventController::Raise<EventMessage::SetPopupInQueueByEnum>(PopupNames::LevelFailedPopup, PopupArgs{});
-        engine().RunUntil([&] { return Opened<LevelFailedPopup>(PopupNames::LevelFailedPopup) != nullptr; }, 10);
+        EventController::Raise<EventMessage::SetPopupInQueueByEnum>(PopupNames::LevelFailedPopup,
+                                                                    PopupArgs{});
+        engine().RunUntil([&] { return Opened<LevelFailedPopup>(PopupNames::LevelFailedPopup) != nullptr; },
+                          10);
         return Opened<LevelFailedPopup>(PopupNames::LevelFailedPopup);
     }
     static constexpr const char* kRetry = "Canvas/LevelFailedPopup/Panel/RetryButton";
@@ -264,7 +285,9 @@ struct FailCase {
     bool killedEntry;  // an elimination rule has counted
     bool revive;
 };
-void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FailCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FailureCountTest : public LevelFailedTest, public testing::WithParamInterface<FailCase> {};
 
@@ -274,12 +297,15 @@ TEST_P(FailureCountTest, RevivesAreOfferedForTheFirstThreeFailuresAndTheRetryAlw
     container->MissionInfos()->StartMission(1);
     ASSERT_TRUE(SaveStore::SaveInt("FailedCount", c.failedBefore));
     Scripts::Utils::Analytics::DynamicData.Clear();
-    if (c.killedEntry) Scripts::Utils::Analytics::DynamicData.Set("EnemiesKilled", Platform::Value{std::int32_t{5}});
+    if (c.killedEntry)
+        Scripts::Utils::Analytics::DynamicData.Set("EnemiesKilled", Platform::Value{std::int32_t{5}});
     log->Clear();
     ASSERT_NE(Fail(), nullptr);
     EXPECT_EQ(SaveStore::LoadInt("FailedCount", 0), c.failedBefore + 1);
-    EXPECT_TRUE(log->Contains(std::string(R"([Analytics]: SendProgressionEvent | progressionStatus = Fail | level = 1 | customFields = {"EnemiesKilled":)") +
-                              (c.killedEntry ? "5}" : "0}")));
+    EXPECT_TRUE(log->Contains(
+        std::string(
+            R"([Analytics]: SendProgressionEvent | progressionStatus = Fail | level = 1 | customFields = {"EnemiesKilled":)") +
+        (c.killedEntry ? "5}" : "0}")));
     const std::string panel = "Canvas/LevelFailedPopup/Panel/";
     Step(96);  // 1.5 s of game time
     EXPECT_EQ(Visible(panel + "ReviveGemButton"), c.revive);
@@ -292,10 +318,13 @@ TEST_P(FailureCountTest, RevivesAreOfferedForTheFirstThreeFailuresAndTheRetryAlw
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, FailureCountTest,
-                         testing::Values(FailCase{"First", 0, true, true}, FailCase{"FirstWithoutAnEliminationRule", 0, false, true},
+                         testing::Values(FailCase{"First", 0, true, true},
+                                         FailCase{"FirstWithoutAnEliminationRule", 0, false, true},
                                          FailCase{"Third", 2, true, true}, FailCase{"Fourth", 3, true, false},
                                          FailCase{"Tenth", 9, false, false}),
-                         [](const testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<FailCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(LevelFailedTest, TheOffersReviveTheRetryReloadsAndAWonLevelClosesThePopup) {
     Boot();

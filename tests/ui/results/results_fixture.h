@@ -1,7 +1,7 @@
-// The level result popups from their bundled templates, over a small game: three heroes, weapons and missions,
-// a three-level PlayerLevels table, the popup service on a canvas, a scripted advertising network and a fixed
-// clock. Stand-in popups take the places of the shop, the shop tutorial and the daily rewards, and the bus
-// messages the result popups raise are recorded.
+// The level result popups from their bundled templates, over a small game: three heroes, weapons and
+// missions, a three-level PlayerLevels table, the popup service on a canvas, a scripted advertising network
+// and a fixed clock. Stand-in popups take the places of the shop, the shop tutorial and the daily rewards,
+// and the bus messages the result popups raise are recorded.
 #pragma once
 
 #include <cstdlib>
@@ -32,23 +32,25 @@ protected:
 
     // Rows (level, total experience at which it ends, soft reward, hard reward).
     static nlohmann::json LevelRows() {
-        return nlohmann::json::array({{{"LevelNum", 1}, {"ExpToNextLevel", 100}, {"RewardSoft", 10}, {"RewardHard", 1}},
-                                      {{"LevelNum", 2}, {"ExpToNextLevel", 250}, {"RewardSoft", 20}, {"RewardHard", 0}},
-                                      {{"LevelNum", 3}, {"ExpToNextLevel", 450}, {"RewardSoft", 30}, {"RewardHard", 3}}});
+        return nlohmann::json::array(
+            {{{"LevelNum", 1}, {"ExpToNextLevel", 100}, {"RewardSoft", 10}, {"RewardHard", 1}},
+             {{"LevelNum", 2}, {"ExpToNextLevel", 250}, {"RewardSoft", 20}, {"RewardHard", 0}},
+             {{"LevelNum", 3}, {"ExpToNextLevel", 450}, {"RewardSoft", 30}, {"RewardHard", 3}}});
     }
 
     void SetUp() override {
         ShopTest::SetUp();
-        for (const char* file : {"templates/popups/LevelCompletedPopup.template.json",
-                                 "templates/popups/NewLevelPopup.template.json",
-                                 "templates/popups/LevelFailedPopup.template.json",
-                                 "data/popups/ShopPopupName.asset.json"})
+        for (const char* file :
+             {"templates/popups/LevelCompletedPopup.template.json",
+              "templates/popups/NewLevelPopup.template.json",
+              "templates/popups/LevelFailedPopup.template.json", "data/popups/ShopPopupName.asset.json"})
             CopyBundled(file);
         for (const char* sound : {"SoftCurrencyTick", "HardCurrencyTick", "ExpTick", "ButtonPopup"}) {
             CopyBundled(std::string("data/audio/popups/") + sound + ".asset.json");
             CopyBundled(std::string("media/sfx/popups/") + sound + ".audio.json");
         }
-        Write("templates/popups/StandIn.template.json", R"({"$id": "templates/popups/StandIn", "$type": "Template",
+        Write("templates/popups/StandIn.template.json",
+              R"({"$id": "templates/popups/StandIn", "$type": "Template",
             "name": "StandIn", "root": {"id": "root", "name": "StandIn",
               "transform": {"rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
               "components": [{"type": "PopupUI"}]}})");
@@ -57,14 +59,20 @@ protected:
                                  "TutorialShopPopup", "DailyRewardsPopup"}) {
             const bool bundled = std::string(name).find("Level") != std::string::npos;
             Write(std::string("data/popups/") + name + ".asset.json",
-                  nlohmann::json{{"$id", std::string("data/popups/") + name}, {"$type", "Popup"}, {"name", name},
-                                 {"fields", {{"_popupAsset", {{"$ref", bundled ? std::string("templates/popups/") + name
-                                                                               : std::string("templates/popups/StandIn")}}}}}}
+                  nlohmann::json{{"$id", std::string("data/popups/") + name},
+                                 {"$type", "Popup"},
+                                 {"name", name},
+                                 {"fields",
+                                  {{"_popupAsset",
+                                    {{"$ref", bundled ? std::string("templates/popups/") + name
+                                                      : std::string("templates/popups/StandIn")}}}}}}
                       .dump());
             list += std::string(list.empty() ? "" : ",") + R"({"$asset": "data/popups/)" + name + R"("})";
         }
-        Write("data/popups/PopupManager.asset.json", R"({"$id": "data/popups/PopupManager", "$type": "PopupManager",
-            "name": "PopupManager", "fields": {"_popups": [)" + list + "]}}");
+        Write("data/popups/PopupManager.asset.json",
+              R"({"$id": "data/popups/PopupManager", "$type": "PopupManager",
+            "name": "PopupManager", "fields": {"_popups": [)" +
+                  list + "]}}");
         WriteTable("PlayerLevels", LevelRows());
     }
 
