@@ -105,6 +105,22 @@ INSTANTIATE_TEST_SUITE_P(
                     ExpCase{"AlreadyAtTheEndOfTheTable", 450, 40, {}, 3, "200/200", "+ 0"}),
     [](const testing::TestParamInfo<ExpCase>& info) { return std::string(info.param.name); });
 
+TEST_F(LevelCompletedTest, ALevelUpWhosePopupCannotBeShownLetsTheCountGoOn) {
+    // A template without a popup on it: the service logs the failed show.
+    Write(
+        "templates/popups/Bare.template.json",
+        R"({"$id": "templates/popups/Bare", "$type": "Template", "name": "Bare", "root": {"name": "Bare"}})");
+    Write("data/popups/NewLevelPopup.asset.json", R"({"$id": "data/popups/NewLevelPopup", "$type": "Popup",
+        "name": "NewLevelPopup", "fields": {"_popupAsset": {"$ref": "templates/popups/Bare"}}})");
+    Boot();
+    ASSERT_TRUE(SaveStore::SaveInt("ExpPoints", 300));
+    LevelCompletedPopup* popup = ShowCompleted(0, 0, 300);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(RunToContinue().empty());
+    EXPECT_EQ(popup->CurrentLevel(), 3);
+    EXPECT_TRUE(log->Contains("[PopupUIManager]: The popup template has no PopupUI | name = NewLevelPopup"));
+}
+
 // ---- claim x2 ----
 
 TEST_F(LevelCompletedTest, ClaimX2DoublesTheSoftRewardOnceWhateverFurtherAdsTheOfferAnswers) {
