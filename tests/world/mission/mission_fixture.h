@@ -58,17 +58,24 @@ protected:
                 {"type": "MainCharacterController", "fields": {"_attributes": {"$comp": "attributes"}}}]}})");
         Write("data/items/Pistol.asset.json", R"({"$id": "data/items/Pistol", "$type": "ItemDefinition",
             "name": "Pistol"})");
-        Write("data/WeaponInfo/Pistol.asset.json", R"({"$id": "data/WeaponInfo/Pistol", "$type": "WeaponInfo",
-            "fields": {"WeaponName": "Pistol", "_itemDefinition": {"$ref": "data/items/Pistol"}}})");
+        Write("data/items/Rifle.asset.json", R"({"$id": "data/items/Rifle", "$type": "ItemDefinition",
+            "name": "Rifle"})");
+        for (const char* weapon : {"Pistol", "Rifle"})
+            Write(fmt::format("data/WeaponInfo/{0}.asset.json", weapon),
+                  nlohmann::json{{"$id", fmt::format("data/WeaponInfo/{0}", weapon)},
+                                 {"$type", "WeaponInfo"},
+                                 {"fields", {{"WeaponName", weapon},
+                                             {"_itemDefinition", {{"$ref", fmt::format("data/items/{0}", weapon)}}}}}}
+                      .dump());
         Write("data/HeroInfo/Hero.asset.json", R"({"$id": "data/HeroInfo/Hero", "$type": "HeroInfo", "fields": {
             "HeroName": "Hero", "_assetReferenceTemplate": {"$ref": "templates/Hero"}}})");
         Write("data/HeroInfos.asset.json", R"({"$id": "data/HeroInfos", "$type": "HeroInfos", "fields": {
             "_heroInfos": [{"$asset": "data/HeroInfo/Hero"}]}})");
         Write("data/WeaponInfos.asset.json", R"({"$id": "data/WeaponInfos", "$type": "WeaponInfos", "fields": {
-            "_weaponInfos": [{"$asset": "data/WeaponInfo/Pistol"}]}})");
+            "_weaponInfos": [{"$asset": "data/WeaponInfo/Pistol"}, {"$asset": "data/WeaponInfo/Rifle"}]}})");
         Write("data/PlayerInfo.asset.json", R"({"$id": "data/PlayerInfo", "$type": "PlayerInfo", "fields": {
             "_playerHeroInfo": {"$asset": "data/HeroInfo/Hero"},
-            "_inventroyItems": [{"$asset": "data/WeaponInfo/Pistol"}, null, {"$asset": "data/WeaponInfo/Pistol"}]}})");
+            "_inventroyItems": [{"$asset": "data/WeaponInfo/Pistol"}, null, {"$asset": "data/WeaponInfo/Rifle"}]}})");
         Write("data/DungeonInfos.asset.json", R"({"$id": "data/DungeonInfos", "$type": "DungeonInfos"})");
         nlohmann::json list = nlohmann::json::array();
         for (std::size_t i = 0; i < missions.size(); ++i) {
@@ -96,15 +103,15 @@ protected:
                 "_heroInfosAssetReference": {"$ref": "data/HeroInfos"},
                 "_dungeonInfosAssetReference": {"$ref": "data/DungeonInfos"}}}]},
             {"id": "lm", "name": "LevelManager", "components": [{"type": "LevelManager"}]},
-            {"id": "point", "name": "SpawnPoint", "position": [2, 0, 3]},
+            {"id": "point", "name": "SpawnPoint", "transform": {"position": [2, 0, 3]}},
             {"id": "ps", "name": "PlayerSpawner", "components": [{"type": "PlayerSpawner", "fields": {
                 "_spawnPoint": {"$obj": "point"}}}]})" + extraSceneObjects + R"(]})");
         Write("scenes/Other.scene.json", R"({"$id": "scenes/Other", "$type": "Scene", "name": "Other", "objects": []})");
     }
 
     // Mounts, makes mission `index` current and loads "Game" (the level flow starts in its first frame).
-    void StartMission(int index) {
-        Mount();
+    void StartMission(int index, bool mount = true) {
+        if (mount) Mount();
         auto* info = Platform::Assets::LoadAssetBlocking<Scripts::DataAssets::MissionInfos>(
                          Platform::AssetReference("data/MissionInfos"))
                          .Get();
