@@ -30,10 +30,6 @@ using EventSystem::PopupArgs;
 
 class LevelManagerTest : public MissionTest {
 protected:
-    static constexpr float kDt = 1.f / 60;
-
-    void Frames(int count) { Engine::Current().RunFrames(count, kDt); }
-    void Seconds(float seconds) { Frames(static_cast<int>(seconds / kDt) + 1); }
     LevelManager* Manager() { return FindFirstObjectOfType<LevelManager>(); }
     static void EnemyDies() {
         EventController::Invoke(EventMessage::OnEnemyDeath, static_cast<MainCharacterController*>(nullptr));

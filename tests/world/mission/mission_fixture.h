@@ -27,6 +27,11 @@ namespace EventSystem = Scripts::HelpfulScripts::EventSystem;
 
 class MissionTest : public GameDataTest {
 protected:
+    static constexpr float kDt = 1.f / 60;
+    void Frames(int count) { Platform::Engine::Current().RunFrames(count, kDt); }
+    // A little more than the seconds, so that a wait of exactly that long is over.
+    void Seconds(float seconds) { Frames(static_cast<int>(seconds / kDt) + 2); }
+
     void Configure(Platform::EngineConfig& config) override {
         GameDataTest::Configure(config);
         config.settings.layers = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "Static"};

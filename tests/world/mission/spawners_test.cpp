@@ -27,10 +27,6 @@ using EventSystem::EventMessage;
 
 class SpawnersTest : public MissionTest {
 protected:
-    static constexpr float kDt = 1.f / 60;
-    void Frames(int count) { Engine::Current().RunFrames(count, kDt); }
-    void Seconds(float seconds) { Frames(static_cast<int>(seconds / kDt) + 2); }
-
     static std::vector<SceneObject*> Named(const std::string& name) {
         std::vector<SceneObject*> found;
         Engine::Current().ForEachSceneObject([&](SceneObject& o) { if (o.name() == name && !o.IsDestroyRequested()) found.push_back(&o); }, true);
