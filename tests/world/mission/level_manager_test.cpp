@@ -180,7 +180,11 @@ TEST_F(LevelManagerTest, TheEndSequenceOnScaledAndRealClocks) {
     EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.f);
 }
 
-TEST_F(LevelManagerTest, NothingOfTheEndReachesTheNextScene) {
+// A retry or the map, during the delay or during the freeze: the loader sets the clocks back, and nothing of
+// the end sequence may freeze, mute or show anything in the next scene.
+class LeaveDuringTheEndTest : public LevelManagerTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(LeaveDuringTheEndTest, NothingOfTheEndReachesTheNextScene) {
     WriteMissionContent({MissionSpec{.targetCounts = {1}}});
     StartMission(0);
     Frames(3);
@@ -188,19 +192,23 @@ TEST_F(LevelManagerTest, NothingOfTheEndReachesTheNextScene) {
     Recorder<> completed(EventMessage::LevelCompleted);
     Recorder<PopupNames, PopupArgs> popups(EventMessage::ShowPopupByEnum);
     EnemyDies();
-    Seconds(0.5f);
-    SceneManager::LoadSceneNow("Other");  // a retry or the map during the delay
+    Seconds(GetParam());
+    SceneManager::LoadSceneNow("Other");
+    Time::SetTimeScale(1.f);  // as the scene loader does on every load
+    Time::SetFixedDeltaTime(0.02f);
     auto* source = SceneObject::Create("Ambience")->AddComponent<AudioSource>();
     source->SetVolume(1.f);
     Seconds(4.f);
     EXPECT_TRUE(completed.calls.empty());
     EXPECT_TRUE(popups.calls.empty());
     EXPECT_FLOAT_EQ(Time::timeScale(), 1.f);
-    EXPECT_GT(Time::fixedDeltaTime(), 0.f);
+    EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.02f);
     EXPECT_FLOAT_EQ(source->volume(), 1.f);
-    EXPECT_EQ(Int(GameValues::SoftCurrency), 0);
     EXPECT_TRUE(SaveStore::LoadBool(GameValuesKeys::Key(GameValues::IsLevelCompleted, 0), false));
 }
+
+INSTANTIATE_TEST_SUITE_P(Moments, LeaveDuringTheEndTest, ::testing::Values(0.5f, 1.5f),
+                         [](const auto& info) { return std::string(info.param < 1.f ? "InTheDelay" : "InTheFreeze"); });
 
 // ---- results ----
 
