@@ -48,8 +48,8 @@ namespace {
 
 int SaturatedAdd(int a, int b) {
     const auto sum = static_cast<std::int64_t>(a) + b;
-    return static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(),
-                                                     std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 }  // namespace
@@ -63,13 +63,15 @@ void LevelManager::Reflect(TypeBuilder<LevelManager>& type) {
 void LevelManager::OnEnable() {
     EventController::Subscribe<EventMessage::AddSoftCurrency>(this, &LevelManager::OnAddSoftCurrency);
     EventController::Subscribe<EventMessage::AddHardCurrency>(this, &LevelManager::OnAddHardCurrency);
-    EventController::Subscribe<EventMessage::SetLevelCompleteDelay>(this, &LevelManager::SetLevelCompleteDelay);
+    EventController::Subscribe<EventMessage::SetLevelCompleteDelay>(this,
+                                                                    &LevelManager::SetLevelCompleteDelay);
 }
 
 void LevelManager::OnDisable() {
     EventController::Unsubscribe<EventMessage::AddSoftCurrency>(this, &LevelManager::OnAddSoftCurrency);
     EventController::Unsubscribe<EventMessage::AddHardCurrency>(this, &LevelManager::OnAddHardCurrency);
-    EventController::Unsubscribe<EventMessage::SetLevelCompleteDelay>(this, &LevelManager::SetLevelCompleteDelay);
+    EventController::Unsubscribe<EventMessage::SetLevelCompleteDelay>(this,
+                                                                      &LevelManager::SetLevelCompleteDelay);
 }
 
 void LevelManager::OnDestroy() {
@@ -96,7 +98,8 @@ void LevelManager::Start() {
     (void)SaveStore::SaveInt(GameValuesKeys::Key(GameValues::FailedCount), 0);
     if (HelpfulScripts::Utils::SoundManager* sound = HelpfulScripts::Utils::SoundManager::Instance()) {
         sound->ResetMusicVolume();
-        if (DataAssets::AudioElement* music = _gameMusic.Get()) sound->PlayMusic(music, music->DefaultVolume());
+        if (DataAssets::AudioElement* music = _gameMusic.Get())
+            sound->PlayMusic(music, music->DefaultVolume());
     }
     SendProgressionStart();
     SetLevelSettings();
@@ -130,9 +133,10 @@ void LevelManager::SetLevelSettings() {
         SceneObject* made = original != nullptr ? Instantiate(*original, &transform()) : nullptr;
         TargetTypeRules* rule = made != nullptr ? made->GetComponent<TargetTypeRules>() : nullptr;
         if (rule == nullptr) {
-            Debug::LogError(fmt::format("[LevelManager]: No target rule for the target | level = {0} | index = {1} | "
-                                        "type = {2} | templates = {3}",
-                                        mission.LevelID, i, typeValue, templates.size()));
+            Debug::LogError(
+                fmt::format("[LevelManager]: No target rule for the target | level = {0} | index = {1} | "
+                            "type = {2} | templates = {3}",
+                            mission.LevelID, i, typeValue, templates.size()));
             continue;
         }
         _targetTypeRules[i] = Ref<TargetTypeRules>(rule);
@@ -167,13 +171,13 @@ void LevelManager::SetLevelSettings() {
 
 void LevelManager::OnLevelLoadFailed(const std::string& error) {
     const MissionInfo& mission = *_currentMissionInfo;
-    Debug::LogError(fmt::format("[LevelManager]: Failed to load the level | level = {0} | asset = {1} | error = {2}",
-                                mission.LevelID, mission.LevelTemplate().guid, error));
+    Debug::LogError(
+        fmt::format("[LevelManager]: Failed to load the level | level = {0} | asset = {1} | error = {2}",
+                    mission.LevelID, mission.LevelTemplate().guid, error));
     AnalyticsFields fields = AnalyticsFields::object();
     fields[ToString(Analytics::EventParameters::Level)] = mission.LevelID;
-    fields[ToString(Analytics::EventParameters::SceneName)] = sceneObject().scene() != nullptr
-                                                                  ? sceneObject().scene()->name()
-                                                                  : std::string();
+    fields[ToString(Analytics::EventParameters::SceneName)] =
+        sceneObject().scene() != nullptr ? sceneObject().scene()->name() : std::string();
     Analytics::SendErrorEvent(ErrorSeverity::Error, Analytics::EventName::SceneLoaded, fields);
     EventController::Raise<EventMessage::LoadScene>(std::string(kMapScene));
 }
@@ -197,7 +201,8 @@ void LevelManager::AssignSoftCurrency(int reward) {
             if (enemy != nullptr) enemies.emplace_back(enemy);
     std::vector<RandomAmountObjectThrower*> throwers;
     for (const Ref<SceneObject>& enemy : enemies)
-        if (auto* thrower = enemy->GetComponentInChildren<RandomAmountObjectThrower>(true)) throwers.push_back(thrower);
+        if (auto* thrower = enemy->GetComponentInChildren<RandomAmountObjectThrower>(true))
+            throwers.push_back(thrower);
     const auto n = static_cast<int>(enemies.size());
     if (n == 0 || throwers.empty()) return;  // nothing to spread over; never a share of a division by zero
 
@@ -259,8 +264,8 @@ void LevelManager::FreezeLevel() {
         true);
 
     const Ref<Object> link(this);
-    Tween timeScale = Tw::To([] { return Time::timeScale(); }, [](float v) { Time::SetTimeScale(std::max(0.f, v)); },
-                             0.f, kFreezeSeconds);
+    Tween timeScale = Tw::To([] { return Time::timeScale(); },
+                             [](float v) { Time::SetTimeScale(std::max(0.f, v)); }, 0.f, kFreezeSeconds);
     timeScale.SetEase(Ease::Linear).SetUpdate(true).SetLink(link);
     Tween fixedStep = Tw::To([] { return Time::fixedDeltaTime(); },
                              [](float v) { Time::SetFixedDeltaTime(std::max(0.f, v)); }, 0.f, kFreezeSeconds);
@@ -296,14 +301,17 @@ void LevelManager::CheckInAppReview(int levelID, float levelCompleteDelay) {
         if (Utils::InAppReview::IsReadyForLaunch) {
             Utils::InAppReview::LaunchReview([](int code) {
                 if (code == 0)
-                    (void)SaveStore::SaveBool(GameValuesKeys::Key(GameValues::IsInAppReviewWasLaunched), true);
+                    (void)SaveStore::SaveBool(GameValuesKeys::Key(GameValues::IsInAppReviewWasLaunched),
+                                              true);
                 else
-                    Analytics::SendErrorEvent(ErrorSeverity::Error, Analytics::EventName::InAppReviewLaunchError);
+                    Analytics::SendErrorEvent(ErrorSeverity::Error,
+                                              Analytics::EventName::InAppReviewLaunchError);
             });
         } else {
             Utils::InAppReview::RequestReview([](int code) {
                 if (code != 0)
-                    Analytics::SendErrorEvent(ErrorSeverity::Error, Analytics::EventName::InAppReviewRequestError);
+                    Analytics::SendErrorEvent(ErrorSeverity::Error,
+                                              Analytics::EventName::InAppReviewRequestError);
             });
         }
     });
@@ -315,7 +323,8 @@ bool LevelManager::SaveMissionResults(const MissionInfo& mission, int softEarned
     {
         // One batch: a crash never leaves the completion without its currencies, experience or level.
         auto batch = SaveStore::BeginBatch();
-        ok = SaveStore::SaveBool(GameValuesKeys::Key(GameValues::IsLevelCompleted, mission.LevelID), true) && ok;
+        ok = SaveStore::SaveBool(GameValuesKeys::Key(GameValues::IsLevelCompleted, mission.LevelID), true) &&
+             ok;
         const std::string lastOpened = GameValuesKeys::Key(GameValues::LastOpenedLevelID);
         if (mission.LevelID >= SaveStore::LoadInt(lastOpened, 0))
             ok = SaveStore::SaveInt(lastOpened, mission.LevelID) && ok;
@@ -323,15 +332,18 @@ bool LevelManager::SaveMissionResults(const MissionInfo& mission, int softEarned
         ok = SaveStore::SaveInt(soft, SaturatedAdd(SaveStore::LoadInt(soft, 0), softEarned)) && ok;
         const std::string hard = GameValuesKeys::Key(GameValues::HardCurrency);
         ok = SaveStore::SaveInt(hard, SaturatedAdd(SaveStore::LoadInt(hard, 0), hardEarned)) && ok;
-        const int experience =
-            SaturatedAdd(SaveStore::LoadInt(GameValuesKeys::Key(GameValues::ExpPoints), 0), mission.ExpReward);
+        const int experience = SaturatedAdd(SaveStore::LoadInt(GameValuesKeys::Key(GameValues::ExpPoints), 0),
+                                            mission.ExpReward);
         ok = Utils::Helpers::SaveExpPointsAndLevel(experience) && ok;
         ok = batch.Commit() && ok;
     }
-    if (!ok) Debug::LogError(fmt::format("[LevelManager]: The mission results were not saved | level = {0}", mission.LevelID));
+    if (!ok)
+        Debug::LogError(
+            fmt::format("[LevelManager]: The mission results were not saved | level = {0}", mission.LevelID));
     Analytics::SendProgressionEvent(ProgressionStatus::Complete, std::to_string(mission.LevelID));
     Analytics::SendResourceEvent(ResourceFlowType::Source, ToString(CurrencyTypes::Soft),
-                                 static_cast<float>(softEarned), "Currency", fmt::format("Level_{0}", mission.LevelID));
+                                 static_cast<float>(softEarned), "Currency",
+                                 fmt::format("Level_{0}", mission.LevelID));
     return ok;
 }
 

@@ -36,9 +36,10 @@ void EnemySpawner::StartEnemySpawn(int maxEnemyCount, std::vector<int> enemyType
     for (int i = 0; i < maxEnemyCount; ++i) {
         if (i <= _spawnedCharactersCount) continue;
         Sequence sequence = Tw::Sequence();
-        sequence.AppendInterval(Random::Range(_minDelayBeforeSpawn, _maxDelayBeforeSpawn)).AppendCallback([self] {
-            if (EnemySpawner* spawner = self.Get()) spawner->SpawnEnemy();
-        });
+        sequence.AppendInterval(Random::Range(_minDelayBeforeSpawn, _maxDelayBeforeSpawn))
+            .AppendCallback([self] {
+                if (EnemySpawner* spawner = self.Get()) spawner->SpawnEnemy();
+            });
         sequence.SetLink(Ref<Object>(this));
         _scheduled.push_back(sequence);
         ++_spawnedCharactersCount;
@@ -59,8 +60,9 @@ bool EnemySpawner::DrawSpawnPoint(Transform*& point) const {
         }
         candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(drawn));
     }
-    Debug::LogError(fmt::format("[EnemySpawner]: No spawn point stands on static ground | object = {0} | points = {1}",
-                                sceneObject().name(), _spawnPoints.size()));
+    Debug::LogError(
+        fmt::format("[EnemySpawner]: No spawn point stands on static ground | object = {0} | points = {1}",
+                    sceneObject().name(), _spawnPoints.size()));
     return false;
 }
 
@@ -71,14 +73,17 @@ void EnemySpawner::SpawnEnemy() {
     if (!DrawSpawnPoint(point)) return giveBack();
     const auto* templates = _enemyTemplates.Get();
     if (_enemyTypes.empty() || templates == nullptr) {
-        Debug::LogError(fmt::format("[EnemySpawner]: No enemy type to spawn | object = {0}", sceneObject().name()));
+        Debug::LogError(
+            fmt::format("[EnemySpawner]: No enemy type to spawn | object = {0}", sceneObject().name()));
         return giveBack();
     }
-    const int type = _enemyTypes[static_cast<std::size_t>(Random::Range(0, static_cast<int>(_enemyTypes.size())))];
+    const int type =
+        _enemyTypes[static_cast<std::size_t>(Random::Range(0, static_cast<int>(_enemyTypes.size())))];
     const auto& references = templates->AssetReferences();
     if (type < 0 || static_cast<std::size_t>(type) >= references.size()) {
-        Debug::LogError(fmt::format("[EnemySpawner]: Enemy type outside the templates | object = {0} | type = {1}",
-                                    sceneObject().name(), type));
+        Debug::LogError(
+            fmt::format("[EnemySpawner]: Enemy type outside the templates | object = {0} | type = {1}",
+                        sceneObject().name(), type));
         return giveBack();
     }
     AssetHandle<SceneObject> handle = Assets::InstantiateAsync(references[static_cast<std::size_t>(type)]);
@@ -87,11 +92,13 @@ void EnemySpawner::SpawnEnemy() {
     auto* character = enemy != nullptr ? enemy->GetComponent<MainCharacterController>() : nullptr;
     if (character == nullptr) {
         Debug::LogError(fmt::format("[EnemySpawner]: Failed to spawn an enemy | asset = {0} | error = {1}",
-                                    references[static_cast<std::size_t>(type)].guid, handle.OperationException()));
+                                    references[static_cast<std::size_t>(type)].guid,
+                                    handle.OperationException()));
         if (enemy != nullptr) Assets::ReleaseInstance(handle);
         return giveBack();
     }
-    Spawned spawned{Ref<MainCharacterController>(character), character->OnDeath.Add(this, &EnemySpawner::OnDeath)};
+    Spawned spawned{Ref<MainCharacterController>(character),
+                    character->OnDeath.Add(this, &EnemySpawner::OnDeath)};
     character->SetPosition(point->position(), false);
     character->SetRotation(point->rotation());
     _characters.push_back(std::move(spawned));
@@ -112,7 +119,8 @@ void EnemySpawner::OnDestroy() {
     for (Sequence& sequence : _scheduled) sequence.Kill();
     _scheduled.clear();
     for (Spawned& spawned : _characters)
-        if (MainCharacterController* character = spawned.character.Get()) character->OnDeath.Remove(spawned.onDeath);
+        if (MainCharacterController* character = spawned.character.Get())
+            character->OnDeath.Remove(spawned.onDeath);
     _characters.clear();
 }
 

@@ -14,12 +14,15 @@ void PlayerFollowCamera::Reflect(TypeBuilder<PlayerFollowCamera>& type) {
 
 void PlayerFollowCamera::FollowPlayer(Object* player) {
     SceneObject* hero = nullptr;
-    if (auto* component = dynamic_cast<Component*>(player)) hero = &component->sceneObject();
-    else hero = dynamic_cast<SceneObject*>(player);
+    if (auto* component = dynamic_cast<Component*>(player))
+        hero = &component->sceneObject();
+    else
+        hero = dynamic_cast<SceneObject*>(player);
     if (hero == nullptr) return;
     auto* follower = GetComponent<HelpfulScripts::Utils::TransformFollower>();
     if (follower == nullptr) {
-        Debug::LogError("[PlayerFollowCamera]: No TransformFollower on the camera | object = " + sceneObject().name());
+        Debug::LogError("[PlayerFollowCamera]: No TransformFollower on the camera | object = " +
+                        sceneObject().name());
         return;
     }
     follower->_followTarget = Ref<Transform>(&hero->transform());

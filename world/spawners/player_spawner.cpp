@@ -49,9 +49,10 @@ void InitializeAbility(SceneObject& ability, MainCharacterController* owner, int
             return;
         }
     }
-    Debug::LogError(fmt::format("[PlayerSpawner]: The ability has no CharacterAbility to initialise | object = {0} | "
-                                "slot = {1}",
-                                ability.name(), slot));
+    Debug::LogError(
+        fmt::format("[PlayerSpawner]: The ability has no CharacterAbility to initialise | object = {0} | "
+                    "slot = {1}",
+                    ability.name(), slot));
 }
 
 }  // namespace
@@ -73,7 +74,9 @@ void PlayerSpawner::OnDisable() {
     EventController::Unsubscribe<EventMessage::RevivePlayer>(this, &PlayerSpawner::RevivePlayer);
 }
 
-void PlayerSpawner::Start() { (void)FetchPlayerInfo(); }
+void PlayerSpawner::Start() {
+    (void)FetchPlayerInfo();
+}
 
 DataAssets::PlayerInfo* PlayerSpawner::FetchPlayerInfo() {
     if (!_playerInfo)
@@ -100,10 +103,10 @@ bool PlayerSpawner::SpawnPlayerAtPoint(Vector3 position, Quaternion rotation) {
     SceneObject* hero = handle.Result().Get();
     auto* controller = hero != nullptr ? hero->GetComponent<MainCharacterController>() : nullptr;
     if (controller == nullptr) {
-        Debug::LogError(fmt::format("[PlayerSpawner]: Failed to spawn the hero | hero = {0} | asset = {1} | "
-                                    "error = {2}",
-                                    heroInfo->HeroName, heroInfo->AssetReferenceTemplate().guid,
-                                    handle.OperationException()));
+        Debug::LogError(fmt::format(
+            "[PlayerSpawner]: Failed to spawn the hero | hero = {0} | asset = {1} | "
+            "error = {2}",
+            heroInfo->HeroName, heroInfo->AssetReferenceTemplate().guid, handle.OperationException()));
         if (hero != nullptr) Assets::ReleaseInstance(handle);
         return false;
     }
@@ -118,13 +121,14 @@ bool PlayerSpawner::SpawnPlayerAtPoint(Vector3 position, Quaternion rotation) {
     _positionTracking.Dispose();
     Ref<PlayerSpawner> self(this);
     Ref<MainCharacterController> tracked(controller);
-    _positionTracking = Streams::UpdateOf(Ref<Object>(hero), StreamGate::Always).Subscribe([self, tracked](const Unit&) {
-        PlayerSpawner* spawner = self.Get();
-        MainCharacterController* character = tracked.Get();
-        if (spawner == nullptr || character == nullptr) return;
-        if (character->IsGrounded() && character->Health() > 0.f)
-            spawner->_lastPlayerPosition = character->transform().position();
-    });
+    _positionTracking =
+        Streams::UpdateOf(Ref<Object>(hero), StreamGate::Always).Subscribe([self, tracked](const Unit&) {
+            PlayerSpawner* spawner = self.Get();
+            MainCharacterController* character = tracked.Get();
+            if (spawner == nullptr || character == nullptr) return;
+            if (character->IsGrounded() && character->Health() > 0.f)
+                spawner->_lastPlayerPosition = character->transform().position();
+        });
     _onPlayerSpawned.Invoke(controller);
     return true;
 }
@@ -138,9 +142,10 @@ void PlayerSpawner::GiveWeapons(SceneObject& hero) {
         if (weapon == nullptr) continue;
         ItemDefinition* definition = weapon->ItemDefinition();
         if (inventory == nullptr || definition == nullptr) {
-            Debug::LogError(fmt::format("[PlayerSpawner]: The weapon cannot go into the hero's inventory | "
-                                        "weapon = {0} | slot = {1} | inventory = {2}",
-                                        weapon->WeaponName, slot, inventory != nullptr));
+            Debug::LogError(
+                fmt::format("[PlayerSpawner]: The weapon cannot go into the hero's inventory | "
+                            "weapon = {0} | slot = {1} | inventory = {2}",
+                            weapon->WeaponName, slot, inventory != nullptr));
             continue;
         }
         inventory->MainItemCollection().AddItem(Ref<ItemDefinition>(definition), 1);
@@ -156,18 +161,20 @@ void PlayerSpawner::GiveAbilities(SceneObject& hero) {
         const int k = slot++;
         const SceneObject* source = original.Get();
         if (source == nullptr) continue;
-        if (SceneObject* ability = Instantiate(*source, &hero.transform())) InitializeAbility(*ability, controller, k);
+        if (SceneObject* ability = Instantiate(*source, &hero.transform()))
+            InitializeAbility(*ability, controller, k);
     }
     const DataAssets::HeroInfo* heroInfo = info->PlayerHeroInfo();
     if (heroInfo == nullptr || !heroInfo->AssetReferenceAbilityTemplate().RuntimeKeyIsValid()) return;
-    AssetHandle<SceneObject> handle =
-        Assets::InstantiateAsync(heroInfo->AssetReferenceAbilityTemplate(), Ref<Transform>(&hero.transform()));
+    AssetHandle<SceneObject> handle = Assets::InstantiateAsync(heroInfo->AssetReferenceAbilityTemplate(),
+                                                               Ref<Transform>(&hero.transform()));
     handle.WaitForCompletion();
     if (SceneObject* ability = handle.Result().Get()) {
         InitializeAbility(*ability, controller, 2);
     } else {
-        Debug::LogError(fmt::format("[PlayerSpawner]: Failed to load the hero's ability | hero = {0} | asset = {1}",
-                                    heroInfo->HeroName, heroInfo->AssetReferenceAbilityTemplate().guid));
+        Debug::LogError(
+            fmt::format("[PlayerSpawner]: Failed to load the hero's ability | hero = {0} | asset = {1}",
+                        heroInfo->HeroName, heroInfo->AssetReferenceAbilityTemplate().guid));
     }
 }
 
@@ -175,18 +182,22 @@ void PlayerSpawner::FindRevivePose(Vector3& position, Quaternion& rotation) {
     std::vector<Vector3> candidates;
     const LayerMask ground = Physics::GetMask({"Static"});
     for (int draw = 0; draw < _maxSearchPositionRetryCount; ++draw) {
-        const Vector3 p = _lastPlayerPosition + Random::insideUnitSphere() * static_cast<float>(_searchDistance);
+        const Vector3 p =
+            _lastPlayerPosition + Random::insideUnitSphere() * static_cast<float>(_searchDistance);
         const Vector3 origin = p + Vector3(0.f, kProbeHeight, 0.f);
         for (RaycastHit& hit : _hits) hit.Reset();
-        const int count = Physics::RaycastNonAlloc(origin, Vector3(0.f, -1.f, 0.f), _hits, kProbeLength, ground);
+        const int count =
+            Physics::RaycastNonAlloc(origin, Vector3(0.f, -1.f, 0.f), _hits, kProbeLength, ground);
         if (count <= 0) continue;
         const RaycastHit nearest = HelpfulScripts::Utils::HelpersAndExtensions::GetNearestHit(_hits, origin);
         const Collider* collider = nearest.collider.Get();
-        if (collider != nullptr && HelpfulScripts::Tags::TagExtensions::HasTag(&collider->sceneObject(), kGroundTag))
+        if (collider != nullptr &&
+            HelpfulScripts::Tags::TagExtensions::HasTag(&collider->sceneObject(), kGroundTag))
             candidates.push_back(nearest.point);
     }
     Vector3 nearest{0.f};
-    if (HelpfulScripts::Utils::HelpersAndExtensions::GetNearestPoint(candidates, _lastPlayerPosition, nearest)) {
+    if (HelpfulScripts::Utils::HelpersAndExtensions::GetNearestPoint(candidates, _lastPlayerPosition,
+                                                                     nearest)) {
         position = nearest;
         rotation = QuaternionIdentity();
         return;
@@ -202,7 +213,8 @@ void PlayerSpawner::RevivePlayer() {
         Debug::LogWarning("[PlayerSpawner]: RevivePlayer before any hero was spawned, ignored");
         return;
     }
-    if (const MainCharacterController* current = _playerController.Get(); current != nullptr && !current->IsDead()) {
+    if (const MainCharacterController* current = _playerController.Get();
+        current != nullptr && !current->IsDead()) {
         Debug::LogWarning("[PlayerSpawner]: RevivePlayer while the hero lives, ignored");
         return;
     }

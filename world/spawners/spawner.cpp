@@ -58,7 +58,8 @@ void Spawner::SpawnObjects() {
                                             sceneObject().name(), index));
                 continue;
             }
-            const auto drawn = static_cast<std::size_t>(Random::Range(0, static_cast<int>(freePoints.size())));
+            const auto drawn =
+                static_cast<std::size_t>(Random::Range(0, static_cast<int>(freePoints.size())));
             entry.SpawnPoint = _randomSpawnPoints[freePoints[drawn]];
             freePoints.erase(freePoints.begin() + static_cast<std::ptrdiff_t>(drawn));
         }
@@ -100,7 +101,8 @@ void Spawner::PlaceInstance(const ObjectToSpawn& entry, SceneObject& object) {
         OnObjectSpawned(entry, object, entry.Position, entry.Rotation);
 }
 
-void Spawner::OnObjectSpawned(const ObjectToSpawn& entry, SceneObject& object, Vector3 position, Vector3 rotation) {
+void Spawner::OnObjectSpawned(const ObjectToSpawn& entry, SceneObject& object, Vector3 position,
+                              Vector3 rotation) {
     Transform& placed = object.transform();
     if (auto* agent = object.GetComponent<NavMeshAgent>()) {
         const Transform* point = entry.SpawnPoint.Get();
@@ -119,13 +121,18 @@ void Spawner::OnObjectSpawned(const ObjectToSpawn& entry, SceneObject& object, V
 
 SceneObject* Spawner::GetSceneObjectByName(std::string_view text) const {
     for (const Ref<SceneObject>& spawned : _spawnedObjects)
-        if (SceneObject* object = spawned.Get(); object != nullptr && object->name().find(text) != std::string::npos)
+        if (SceneObject* object = spawned.Get();
+            object != nullptr && object->name().find(text) != std::string::npos)
             return object;
     return nullptr;
 }
 
-void Spawner::OnDisable() { OnDestroyLogic(); }
-void Spawner::OnDestroy() { OnDestroyLogic(); }
+void Spawner::OnDisable() {
+    OnDestroyLogic();
+}
+void Spawner::OnDestroy() {
+    OnDestroyLogic();
+}
 
 void Spawner::OnDestroyLogic() {
     if (!_releaseAssetsOnDestroy) return;

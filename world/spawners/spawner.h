@@ -40,7 +40,9 @@ public:
     void SpawnObjects();
     // The first live spawned object whose name contains the text.
     Platform::SceneObject* GetSceneObjectByName(std::string_view text) const;
-    const std::vector<Platform::Ref<Platform::SceneObject>>& SpawnedObjects() const { return _spawnedObjects; }
+    const std::vector<Platform::Ref<Platform::SceneObject>>& SpawnedObjects() const {
+        return _spawnedObjects;
+    }
 
     std::vector<ObjectToSpawn> _objectsToSpawn;
     bool _randomSpawnPoint = true;
@@ -54,8 +56,8 @@ protected:
     void OnDestroy() override;
 
 private:
-    void OnObjectSpawned(const ObjectToSpawn& entry, Platform::SceneObject& object, Platform::Vector3 position,
-                         Platform::Vector3 rotation);
+    void OnObjectSpawned(const ObjectToSpawn& entry, Platform::SceneObject& object,
+                         Platform::Vector3 position, Platform::Vector3 rotation);
     void PlaceInstance(const ObjectToSpawn& entry, Platform::SceneObject& object);
     void OnDestroyLogic();
 

@@ -20,8 +20,8 @@ using Characters::MainCharacterController;
 using HelpfulScripts::DataAssets::AttributeNames;
 using HelpfulScripts::EventSystem::EventController;
 using HelpfulScripts::EventSystem::EventMessage;
-using HelpfulScripts::Tags::TaggedObjectSet;
 using HelpfulScripts::Tags::TagExtensions;
+using HelpfulScripts::Tags::TaggedObjectSet;
 using Platform::Ref;
 using Utils::Analytics;
 
@@ -42,7 +42,8 @@ std::vector<Ref<Platform::SceneObject>> Snapshot(const char* tagName) {
 // ---- base ----
 
 void TargetTypeRules::Reflect(Platform::TypeBuilder<TargetTypeRules>& type) {
-    type.Field("_missionIcon", &TargetTypeRules::_missionIcon).Field("_iconColor", &TargetTypeRules::_iconColor);
+    type.Field("_missionIcon", &TargetTypeRules::_missionIcon)
+        .Field("_iconColor", &TargetTypeRules::_iconColor);
 }
 
 void TargetTypeRules::InitializeRules(int targetTypeID, int targetsCount) {
@@ -68,8 +69,8 @@ void TargetTypeRules::ListenForDebugKey(void (*onKeyX)(TargetTypeRules& self)) {
     _debugStream.Dispose();
     _debugStream = Platform::Streams::UpdateOf(Ref<Platform::Object>(this), Platform::StreamGate::Always)
                        .Subscribe([self, onKeyX](const Platform::Unit&) {
-                           if (TargetTypeRules* rule = self.Get(); rule != nullptr &&
-                                                                  Platform::Input::GetKeyDown(Platform::KeyCode::X))
+                           if (TargetTypeRules* rule = self.Get();
+                               rule != nullptr && Platform::Input::GetKeyDown(Platform::KeyCode::X))
                                onKeyX(*rule);
                        });
 }
@@ -89,7 +90,8 @@ void EliminationTargetRules::KillAllEnemies(TargetTypeRules& /*self*/) {
     for (auto it = enemies.rbegin(); it != enemies.rend(); ++it) {
         Platform::SceneObject* enemy = it->Get();
         if (enemy == nullptr) continue;
-        if (auto* controller = enemy->GetComponent<MainCharacterController>(); controller != nullptr && !controller->IsDead())
+        if (auto* controller = enemy->GetComponent<MainCharacterController>();
+            controller != nullptr && !controller->IsDead())
             controller->Death();
     }
 }
@@ -111,8 +113,8 @@ void EliminationTargetRules::OnDestroy() {
 
 void EliminationTargetRules::OnEnemyDeath(MainCharacterController* /*enemy*/) {
     CountTarget();
-    Analytics::DynamicData.Set(kEnemiesKilled,
-                               Platform::Value{std::int32_t{Analytics::DynamicData.GetInt(kEnemiesKilled) + 1}});
+    Analytics::DynamicData.Set(
+        kEnemiesKilled, Platform::Value{std::int32_t{Analytics::DynamicData.GetInt(kEnemiesKilled) + 1}});
     if (_targetsCount <= 0) OnMissionComplete();
 }
 
@@ -140,8 +142,8 @@ void DestructionTargetRules::FindTargetsAndStartMissionTracking() {
 
     Ref<DestructionTargetRules> self(this);
     for (const Ref<Attributes>& target : _targets) {
-        target->ListenToCertainPercent(AttributeNames::Health, 0.f, Attributes::ConditionType::Equals, false, true,
-                                       [self, target] {
+        target->ListenToCertainPercent(AttributeNames::Health, 0.f, Attributes::ConditionType::Equals, false,
+                                       true, [self, target] {
                                            if (DestructionTargetRules* rule = self.Get())
                                                rule->OnTargetDestroy(target.Get());
                                        });
@@ -149,8 +151,9 @@ void DestructionTargetRules::FindTargetsAndStartMissionTracking() {
 }
 
 void DestructionTargetRules::OnTargetDestroy(Attributes* target) {
-    const auto it = std::find_if(_targets.begin(), _targets.end(),
-                                 [target](const Ref<Attributes>& t) { return target != nullptr && t.Get() == target; });
+    const auto it = std::find_if(_targets.begin(), _targets.end(), [target](const Ref<Attributes>& t) {
+        return target != nullptr && t.Get() == target;
+    });
     if (it == _targets.end()) return;
     _targets.erase(it);
     CountTarget();

@@ -40,7 +40,8 @@ TEST_F(StartupTest, AFreshSaveReachesMissionZeroWithTheHeroSpawned) {
     const Vector3 at = spawner->Player()->transform().position();
     EXPECT_NEAR(at.x, 0.f, 0.5f);
     EXPECT_NEAR(at.z, -12.f, 0.5f);
-    auto* camera = SceneObject::Find("Main Camera")->GetComponent<Scripts::HelpfulScripts::Utils::TransformFollower>();
+    auto* camera =
+        SceneObject::Find("Main Camera")->GetComponent<Scripts::HelpfulScripts::Utils::TransformFollower>();
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->_followTarget.Get(), &spawner->Player()->transform());
     EXPECT_EQ(SaveStore::LoadInt("FailedCount", -1), 0);

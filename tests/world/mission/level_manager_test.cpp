@@ -18,15 +18,15 @@ namespace Korvane::Testing {
 namespace {
 
 using namespace Korvane::Platform;
+using EventSystem::EventController;
+using EventSystem::EventMessage;
+using EventSystem::PopupArgs;
 using Scripts::Characters::MainCharacterController;
 using Scripts::HelpfulScripts::DataAssets::PopupNames;
 using Scripts::HelpfulScripts::Utils::RandomAmountObjectThrower;
 using Scripts::Utils::GameValues;
 using Scripts::Utils::GameValuesKeys;
 using Scripts::World::LevelManager;
-using EventSystem::EventController;
-using EventSystem::EventMessage;
-using EventSystem::PopupArgs;
 
 class LevelManagerTest : public MissionTest {
 protected:
@@ -87,8 +87,10 @@ TEST_P(FailedLoadTest, AFailedLevelLoadGoesBackToTheMap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, FailedLoadTest, ::testing::Values("templates/levels/Missing", ""),
-                         [](const auto& info) { return info.param.empty() ? std::string("NoTemplate")
-                                                                          : std::string("MissingTemplate"); });
+                         [](const auto& info) {
+                             return info.param.empty() ? std::string("NoTemplate")
+                                                       : std::string("MissingTemplate");
+                         });
 
 // A fourth death during the delay (an explosion, a spawner's enemy) must neither pay again nor end twice.
 TEST_F(LevelManagerTest, CompletionRunsOnceWithAFourthDeathDuringTheDelay) {
@@ -207,8 +209,9 @@ TEST_P(LeaveDuringTheEndTest, NothingOfTheEndReachesTheNextScene) {
     EXPECT_TRUE(SaveStore::LoadBool(GameValuesKeys::Key(GameValues::IsLevelCompleted, 0), false));
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, LeaveDuringTheEndTest, ::testing::Values(0.5f, 1.5f),
-                         [](const auto& info) { return std::string(info.param < 1.f ? "InTheDelay" : "InTheFreeze"); });
+INSTANTIATE_TEST_SUITE_P(Moments, LeaveDuringTheEndTest, ::testing::Values(0.5f, 1.5f), [](const auto& info) {
+    return std::string(info.param < 1.f ? "InTheDelay" : "InTheFreeze");
+});
 
 // ---- results ----
 
@@ -255,11 +258,12 @@ TEST_P(ResultsTest, SavesTheResultsTogether) {
 
 INSTANTIATE_TEST_SUITE_P(
     Missions, ResultsTest,
-    ::testing::Values(ResultsCase{"FreshSaveMissionZero", 0, std::nullopt, 0, 0, 0, 5, 0, 30, 0, 5, 0, 30, 1},
-                      ResultsCase{"OlderMissionKeepsTheLastOpened", 2, 5, 10, 3, 0, 4, 1, 30, 5, 14, 4, 30, 1},
-                      ResultsCase{"NewerMissionRaisesIt", 6, 5, 0, 0, 0, 0, 0, 30, 6, 0, 0, 30, 1},
-                      ResultsCase{"LevelUpPaysItsRowWithTheRest", 3, 2, 100, 10, 90, 5, 1, 20, 3, 125, 13, 110, 2},
-                      ResultsCase{"TwoLevelsUp", 3, 2, 0, 0, 90, 0, 0, 200, 3, 60, 6, 290, 3}),
+    ::testing::Values(
+        ResultsCase{"FreshSaveMissionZero", 0, std::nullopt, 0, 0, 0, 5, 0, 30, 0, 5, 0, 30, 1},
+        ResultsCase{"OlderMissionKeepsTheLastOpened", 2, 5, 10, 3, 0, 4, 1, 30, 5, 14, 4, 30, 1},
+        ResultsCase{"NewerMissionRaisesIt", 6, 5, 0, 0, 0, 0, 0, 30, 6, 0, 0, 30, 1},
+        ResultsCase{"LevelUpPaysItsRowWithTheRest", 3, 2, 100, 10, 90, 5, 1, 20, 3, 125, 13, 110, 2},
+        ResultsCase{"TwoLevelsUp", 3, 2, 0, 0, 90, 0, 0, 200, 3, 60, 6, 290, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LevelManagerTest, AnInterruptedResultsWriteLeavesTheSaveAsItWas) {
@@ -284,7 +288,7 @@ struct SpreadCase {
     const char* name;
     int reward;
     int enemies;
-    int throwers;       // the first `throwers` enemies carry one (on a child)
+    int throwers;        // the first `throwers` enemies carry one (on a child)
     int templateAmount;  // what the templates set
     int expectedSum;     // over the throwers
 };
@@ -304,7 +308,8 @@ TEST_P(SpreadTest, SpreadsTheRewardOverTheThrowers) {
             Register(*enemy, LevelManager::kEnemiesTag);
             made.push_back(enemy);
             if (i >= c.throwers) continue;
-            auto* thrower = SceneObject::Create("Drops", &enemy->transform())->AddComponent<RandomAmountObjectThrower>();
+            auto* thrower =
+                SceneObject::Create("Drops", &enemy->transform())->AddComponent<RandomAmountObjectThrower>();
             thrower->SetMinMaxAmount(c.templateAmount, c.templateAmount);
             throwers.push_back(thrower);
         }
@@ -328,8 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SpreadCase{"TenOverThree", 10, 3, 3, 0, 10},
                       SpreadCase{"TwoOverFiveKeepsTheTemplatesAndPicksTwice", 2, 5, 5, 3, 5 * 3 + 2},
                       SpreadCase{"OnlyThrowersReceive", 10, 4, 2, 0, 10},
-                      SpreadCase{"NoEnemies", 10, 0, 0, 0, 0},
-                      SpreadCase{"NoThrowers", 10, 3, 0, 0, 0},
+                      SpreadCase{"NoEnemies", 10, 0, 0, 0, 0}, SpreadCase{"NoThrowers", 10, 3, 0, 0, 0},
                       SpreadCase{"PerOfOneGivesOne", 5, 3, 3, 0, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -386,7 +390,8 @@ TEST_P(ReviewTest, AsksTheStoreAfterTheDelayOnRealTime) {
     EXPECT_EQ(store.LaunchCount(), 0);
     Seconds(1.f);
     EXPECT_EQ(store.LaunchCount(), c.launches);
-    EXPECT_EQ(SaveStore::LoadBool(GameValuesKeys::Key(GameValues::IsInAppReviewWasLaunched), false), c.flagAfter);
+    EXPECT_EQ(SaveStore::LoadBool(GameValuesKeys::Key(GameValues::IsInAppReviewWasLaunched), false),
+              c.flagAfter);
     if (*c.error != '\0')
         EXPECT_TRUE(log->ContainsSubstring(c.error)) << ::testing::PrintToString(log->Lines());
     else
@@ -398,7 +403,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReviewCase{"LevelTwoNever", 2, false, true, 0, 0, false, ""},
                       ReviewCase{"AlreadyLaunched", 3, true, true, 0, 0, true, ""},
                       ReviewCase{"ReadyLaunchSavesTheFlag", 3, false, true, 0, 1, true, ""},
-                      ReviewCase{"LaunchErrorKeepsTheFlag", 3, false, true, 5, 1, false, "InAppReviewLaunchError"},
+                      ReviewCase{"LaunchErrorKeepsTheFlag", 3, false, true, 5, 1, false,
+                                 "InAppReviewLaunchError"},
                       ReviewCase{"NotReadyRequests", 3, false, false, 0, 0, false, ""},
                       ReviewCase{"RequestError", 4, false, false, 5, 0, false, "InAppReviewRequestError"}),
     [](const auto& info) { return std::string(info.param.name); });

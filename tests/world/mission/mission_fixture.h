@@ -34,7 +34,8 @@ protected:
 
     void Configure(Platform::EngineConfig& config) override {
         GameDataTest::Configure(config);
-        config.settings.layers = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "Static"};
+        config.settings.layers = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI",
+                                  "",        "Static"};
     }
 
     struct MissionSpec {
@@ -45,15 +46,19 @@ protected:
         std::string level = "templates/levels/Level";
     };
 
-    // Writes everything a mission scene needs; `missions` are the catalogue's entries, mission i has LevelID i.
-    void WriteMissionContent(const std::vector<MissionSpec>& missions, const std::string& extraSceneObjects = "") {
+    // Writes everything a mission scene needs; `missions` are the catalogue's entries, mission i has LevelID
+    // i.
+    void WriteMissionContent(const std::vector<MissionSpec>& missions,
+                             const std::string& extraSceneObjects = "") {
         for (const char* tag : {"EnemiesTag", "DestroyTargetTag", "GroundTag"})
             Write(fmt::format("data/tags/{0}.asset.json", tag),
-                  nlohmann::json{{"$id", fmt::format("data/tags/{0}", tag)}, {"$type", "Tag"}, {"name", tag}}.dump());
+                  nlohmann::json{{"$id", fmt::format("data/tags/{0}", tag)}, {"$type", "Tag"}, {"name", tag}}
+                      .dump());
         Write("templates/rules/Elimination.template.json", R"({"$id": "templates/rules/Elimination",
             "$type": "Template", "root": {"name": "EliminationRule", "components": [
                 {"type": "EliminationTargetRules", "fields": {"_iconColor": [1, 0, 0, 1]}}]}})");
-        Write("templates/levels/Level.template.json", R"({"$id": "templates/levels/Level", "$type": "Template",
+        Write("templates/levels/Level.template.json",
+              R"({"$id": "templates/levels/Level", "$type": "Template",
             "root": {"name": "Level", "components": []}})");
         Write("templates/Hero.template.json", R"({"$id": "templates/Hero", "$type": "Template",
             "root": {"name": "Hero", "components": [
@@ -69,14 +74,17 @@ protected:
             Write(fmt::format("data/WeaponInfo/{0}.asset.json", weapon),
                   nlohmann::json{{"$id", fmt::format("data/WeaponInfo/{0}", weapon)},
                                  {"$type", "WeaponInfo"},
-                                 {"fields", {{"WeaponName", weapon},
-                                             {"_itemDefinition", {{"$ref", fmt::format("data/items/{0}", weapon)}}}}}}
+                                 {"fields",
+                                  {{"WeaponName", weapon},
+                                   {"_itemDefinition", {{"$ref", fmt::format("data/items/{0}", weapon)}}}}}}
                       .dump());
-        Write("data/HeroInfo/Hero.asset.json", R"({"$id": "data/HeroInfo/Hero", "$type": "HeroInfo", "fields": {
+        Write("data/HeroInfo/Hero.asset.json",
+              R"({"$id": "data/HeroInfo/Hero", "$type": "HeroInfo", "fields": {
             "HeroName": "Hero", "_assetReferenceTemplate": {"$ref": "templates/Hero"}}})");
         Write("data/HeroInfos.asset.json", R"({"$id": "data/HeroInfos", "$type": "HeroInfos", "fields": {
             "_heroInfos": [{"$asset": "data/HeroInfo/Hero"}]}})");
-        Write("data/WeaponInfos.asset.json", R"({"$id": "data/WeaponInfos", "$type": "WeaponInfos", "fields": {
+        Write("data/WeaponInfos.asset.json",
+              R"({"$id": "data/WeaponInfos", "$type": "WeaponInfos", "fields": {
             "_weaponInfos": [{"$asset": "data/WeaponInfo/Pistol"}, {"$asset": "data/WeaponInfo/Rifle"}]}})");
         Write("data/PlayerInfo.asset.json", R"({"$id": "data/PlayerInfo", "$type": "PlayerInfo", "fields": {
             "_playerHeroInfo": {"$asset": "data/HeroInfo/Hero"},
@@ -86,11 +94,16 @@ protected:
         for (std::size_t i = 0; i < missions.size(); ++i) {
             const MissionSpec& m = missions[i];
             const std::string id = fmt::format("data/MissionInfo/Mission{0}", i);
-            nlohmann::json fields = {{"LevelID", i},          {"_locationScene", "Game"},
-                                     {"_targetTypes", m.targetTypes}, {"TargetCounts", m.targetCounts},
-                                     {"SoftCurrencyReward", m.soft}, {"ExpReward", m.exp}};
-            fields["_levelTemplate"] = m.level.empty() ? nlohmann::json(nullptr) : nlohmann::json{{"$ref", m.level}};
-            Write(id + ".asset.json", nlohmann::json{{"$id", id}, {"$type", "MissionInfo"}, {"fields", fields}}.dump());
+            nlohmann::json fields = {{"LevelID", i},
+                                     {"_locationScene", "Game"},
+                                     {"_targetTypes", m.targetTypes},
+                                     {"TargetCounts", m.targetCounts},
+                                     {"SoftCurrencyReward", m.soft},
+                                     {"ExpReward", m.exp}};
+            fields["_levelTemplate"] =
+                m.level.empty() ? nlohmann::json(nullptr) : nlohmann::json{{"$ref", m.level}};
+            Write(id + ".asset.json",
+                  nlohmann::json{{"$id", id}, {"$type", "MissionInfo"}, {"fields", fields}}.dump());
             list.push_back({{"$asset", id}});
         }
         Write("data/MissionInfos.asset.json",
@@ -98,9 +111,11 @@ protected:
                              {"$type", "MissionInfos"},
                              {"fields",
                               {{"_missions", list},
-                               {"_targetTypeTemplates", nlohmann::json::array({{{"$asset", "templates/rules/Elimination"}}})}}}}
+                               {"_targetTypeTemplates",
+                                nlohmann::json::array({{{"$asset", "templates/rules/Elimination"}}})}}}}
                   .dump());
-        Write("scenes/Game.scene.json", R"({"$id": "scenes/Game", "$type": "Scene", "name": "Game", "objects": [
+        Write("scenes/Game.scene.json",
+              R"({"$id": "scenes/Game", "$type": "Scene", "name": "Game", "objects": [
             {"id": "c", "name": "Container", "components": [{"type": "AssetContainer", "fields": {
                 "_missionInfosAssetReference": {"$ref": "data/MissionInfos"},
                 "_playerInfoAssetReference": {"$ref": "data/PlayerInfo"},
@@ -110,8 +125,10 @@ protected:
             {"id": "lm", "name": "LevelManager", "components": [{"type": "LevelManager"}]},
             {"id": "point", "name": "SpawnPoint", "transform": {"position": [2, 0, 3]}},
             {"id": "ps", "name": "PlayerSpawner", "components": [{"type": "PlayerSpawner", "fields": {
-                "_spawnPoint": {"$obj": "point"}}}]})" + extraSceneObjects + R"(]})");
-        Write("scenes/Other.scene.json", R"({"$id": "scenes/Other", "$type": "Scene", "name": "Other", "objects": []})");
+                "_spawnPoint": {"$obj": "point"}}}]})" +
+                  extraSceneObjects + R"(]})");
+        Write("scenes/Other.scene.json",
+              R"({"$id": "scenes/Other", "$type": "Scene", "name": "Other", "objects": []})");
     }
 
     // Mounts, makes mission `index` current and loads "Game" (the level flow starts in its first frame).
@@ -134,7 +151,8 @@ protected:
         Scripts::HelpfulScripts::Tags::TagExtensions::RegisterSceneObjectWithTag(object, *TagAsset(tag));
     }
     // A box on the "Static" layer, optionally under a tag.
-    static Platform::SceneObject& Ground(Platform::Vector3 center, Platform::Vector3 size, const char* tag = nullptr) {
+    static Platform::SceneObject& Ground(Platform::Vector3 center, Platform::Vector3 size,
+                                         const char* tag = nullptr) {
         auto* o = Platform::SceneObject::Create("Ground");
         o->SetLayer(Platform::Physics::NameToLayer("Static"));
         o->transform().SetPosition(center);

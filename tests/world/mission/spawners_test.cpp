@@ -16,20 +16,24 @@ namespace Korvane::Testing {
 namespace {
 
 using namespace Korvane::Platform;
+using EventSystem::EventController;
+using EventSystem::EventMessage;
 using Scripts::Characters::MainCharacterController;
 using Scripts::World::DynamicObjectsData;
 using Scripts::World::EnemySpawner;
 using Scripts::World::ObjectToSpawn;
 using Scripts::World::PlayerSpawner;
 using Scripts::World::Spawner;
-using EventSystem::EventController;
-using EventSystem::EventMessage;
 
 class SpawnersTest : public MissionTest {
 protected:
     static std::vector<SceneObject*> Named(const std::string& name) {
         std::vector<SceneObject*> found;
-        Engine::Current().ForEachSceneObject([&](SceneObject& o) { if (o.name() == name && !o.IsDestroyRequested()) found.push_back(&o); }, true);
+        Engine::Current().ForEachSceneObject(
+            [&](SceneObject& o) {
+                if (o.name() == name && !o.IsDestroyRequested()) found.push_back(&o);
+            },
+            true);
         return found;
     }
     // A spawner built inactive, so its entries are in place before its first frame.
@@ -58,13 +62,19 @@ protected:
 
 // Drawing "until a free point comes up" spun for ever once the points ran out.
 TEST_F(SpawnersTest, RandomPointsAreDistinctAndRunningOutSkipsTheEntry) {
-    struct Case { int entries; int points; std::size_t spawned; bool logged; };
+    struct Case {
+        int entries;
+        int points;
+        std::size_t spawned;
+        bool logged;
+    };
     const Case cases[] = {{3, 3, 3, false}, {4, 3, 3, true}, {2, 0, 0, true}};
     Mount();
     for (const Case& c : cases) {
         Spawner& spawner = MakeSpawner(c.entries, c.points);
         spawner.SpawnObjects();
-        EXPECT_EQ(spawner.SpawnedObjects().size(), c.spawned) << c.entries << " entries, " << c.points << " points";
+        EXPECT_EQ(spawner.SpawnedObjects().size(), c.spawned)
+            << c.entries << " entries, " << c.points << " points";
         std::set<float> xs;
         for (const auto& o : spawner.SpawnedObjects()) xs.insert(o->transform().position().x);
         EXPECT_EQ(xs.size(), c.spawned);
@@ -76,7 +86,13 @@ TEST_F(SpawnersTest, RandomPointsAreDistinctAndRunningOutSkipsTheEntry) {
 }
 
 TEST_F(SpawnersTest, TrackedEntriesFollowTheDynamicObjectLists) {
-    struct Case { const char* id; bool exists; bool once; bool oneSpawn; bool spawned; };
+    struct Case {
+        const char* id;
+        bool exists;
+        bool once;
+        bool oneSpawn;
+        bool spawned;
+    };
     const Case cases[] = {{"props/A", true, false, false, false},  // present: skipped even without OneSpawn
                           {"props/B", false, true, true, false},   // spawned once before, gone since
                           {"props/C", false, true, false, true},
@@ -116,10 +132,16 @@ TEST_F(SpawnersTest, PlacementFollowsThePointAndTheParenting) {
     Mount();
     auto* point = SceneObject::Create("Point");
     point->transform().SetPositionAndRotation(Vector3(5.f, 1.f, 0.f), Euler(0.f, 90.f, 0.f));
-    struct Case { bool hasPoint; bool parented; Vector3 world; bool childOfPoint; };
-    const Case cases[] = {{true, true, Vector3(5.f, 1.f, -1.f), true},  // local (1, 0, 0) under the turned point
-                          {true, false, Vector3(5.f, 1.f, 0.f), false},
-                          {false, false, Vector3(1.f, 0.f, 0.f), false}};
+    struct Case {
+        bool hasPoint;
+        bool parented;
+        Vector3 world;
+        bool childOfPoint;
+    };
+    const Case cases[] = {
+        {true, true, Vector3(5.f, 1.f, -1.f), true},  // local (1, 0, 0) under the turned point
+        {true, false, Vector3(5.f, 1.f, 0.f), false},
+        {false, false, Vector3(1.f, 0.f, 0.f), false}};
     for (const Case& c : cases) {
         Spawner& spawner = MakeSpawner(1, 0);
         spawner._randomSpawnPoint = false;
@@ -153,8 +175,9 @@ protected:
         auto* o = SceneObject::Create("EnemySpawner");
         o->SetActive(false);
         auto* spawner = o->AddComponent<EnemySpawner>();
-        spawner->_enemyTemplates = Assets::LoadAssetBlocking<Scripts::HelpfulScripts::DataAssets::AssetReferenceList>(
-            AssetReference("data/Enemies"));
+        spawner->_enemyTemplates =
+            Assets::LoadAssetBlocking<Scripts::HelpfulScripts::DataAssets::AssetReferenceList>(
+                AssetReference("data/Enemies"));
         for (int i = 0; i < 2; ++i) {
             auto* point = SceneObject::Create("EnemyPoint");
             point->transform().SetPosition(Vector3(static_cast<float>(i) * 5.f, 0.5f, 0.f));
@@ -228,7 +251,8 @@ TEST_F(PlayerSpawnerTest, TheLevelSpawnsTheHeroWithItsWeapons) {
     // The loadout as start-up restores it from the save.
     Assets::LoadAssetBlocking<Scripts::DataAssets::PlayerInfo>(AssetReference("data/PlayerInfo"))
         ->SetWeaponInfo(2, Assets::LoadAssetBlocking<Scripts::DataAssets::WeaponInfo>(
-                               AssetReference("data/WeaponInfo/Rifle")).Get());
+                               AssetReference("data/WeaponInfo/Rifle"))
+                               .Get());
     StartMission(0, false);
     Frames(3);
     auto* spawnerNow = FindFirstObjectOfType<PlayerSpawner>();

@@ -8,13 +8,13 @@ namespace Korvane::Testing {
 namespace {
 
 using namespace Korvane::Platform;
+using EventSystem::EventController;
+using EventSystem::EventMessage;
 using Scripts::Characters::Attributes;
 using Scripts::Characters::MainCharacterController;
 using Scripts::HelpfulScripts::DataAssets::AttributeNames;
 using Scripts::World::DestructionTargetRules;
 using Scripts::World::EliminationTargetRules;
-using EventSystem::EventController;
-using EventSystem::EventMessage;
 
 class TargetRulesTest : public MissionTest {
 protected:
@@ -76,7 +76,10 @@ TEST_F(TargetRulesTest, ADestroyedRuleStopsCounting) {
 
 // The health fraction must come within 0.05 of zero; a target counts once, whatever happens to it later.
 TEST_F(TargetRulesTest, DestructionThresholds) {
-    struct Case { float health; int reports; };
+    struct Case {
+        float health;
+        int reports;
+    };
     const Case cases[] = {{4.f, 1}, {5.f, 1}, {6.f, 0}, {0.f, 1}};
     for (const Case& c : cases) {
         Attributes& target = Target();
@@ -106,7 +109,11 @@ TEST_F(TargetRulesTest, AStandingTargetAtSixPercentDoesNotCount) {
 }
 
 TEST_F(TargetRulesTest, TheConfiguredCountDecidesNotTheMarkedObjects) {
-    struct Case { int marked; int count; int reports; };
+    struct Case {
+        int marked;
+        int count;
+        int reports;
+    };
     const Case cases[] = {{2, 3, 0}, {4, 3, 2}};  // the fourth fall reports again below zero
     for (const Case& c : cases) {
         std::vector<Attributes*> targets;
