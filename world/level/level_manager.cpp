@@ -108,9 +108,8 @@ void LevelManager::Start() {
 void LevelManager::SendProgressionStart() const {
     const MissionInfo& mission = *_currentMissionInfo;
     AnalyticsFields fields = AnalyticsFields::object();
-    const Game::AssetContainer* container = Game::AssetContainer::Instance();
-    DataAssets::PlayerInfo* player =
-        container != nullptr ? const_cast<Game::AssetContainer*>(container)->PlayerInfo() : nullptr;
+    Game::AssetContainer* container = Game::AssetContainer::Instance();
+    DataAssets::PlayerInfo* player = container != nullptr ? container->PlayerInfo() : nullptr;
     const DataAssets::HeroInfo* hero = player != nullptr ? player->PlayerHeroInfo() : nullptr;
     fields[ToString(Analytics::EventParameters::SelectedHeroName)] = hero != nullptr ? hero->HeroName : "";
     for (int slot = 0; slot < 3; ++slot) {

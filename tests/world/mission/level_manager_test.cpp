@@ -67,7 +67,12 @@ TEST_F(LevelManagerTest, TheLevelIsBuiltThenTheHeroIsSpawnedAndTheFaderHidden) {
     ASSERT_EQ(Manager()->Rules().size(), 1u);
     EXPECT_EQ(Manager()->Rules()[0]->sceneObject().transform().parent(), &Manager()->transform());
     EXPECT_EQ(Int(GameValues::FailedCount, -1), 0);
-    EXPECT_TRUE(log->ContainsSubstring("SendProgressionEvent | progressionStatus = Start"));
+    // An empty slot sends the empty text (slots 1 and 2 are empty until start-up restores them).
+    EXPECT_TRUE(log->ContainsSubstring(
+        "SendProgressionEvent | progressionStatus = Start | level = 0 | customFields = "
+        "{\"SelectedHeroName\":\"Hero\","
+        "\"SelectedWeaponName_0\":\"Pistol\",\"SelectedWeaponName_1\":\"\",\"SelectedWeaponName_2\":\"\"}"))
+        << ::testing::PrintToString(log->Lines());
 }
 
 class FailedLoadTest : public LevelManagerTest, public ::testing::WithParamInterface<std::string> {};
