@@ -2,6 +2,7 @@
 
 #include "characters/main_character_controller.h"
 #include "game_data/player_info.h"
+#include "game_data/world_state.h"
 #include "platform/inventory/inventory.h"
 #include "platform/math/mathf.h"
 #include "platform/random/random.h"
@@ -10,6 +11,7 @@
 #include "world/dynamic_objects_data.h"
 #include "world/spawners/enemy_spawner.h"
 #include "world/spawners/player_spawner.h"
+#include "world/spawners/producer.h"
 #include "world/spawners/spawner.h"
 
 namespace Korvane::Testing {
@@ -23,6 +25,7 @@ using Scripts::World::DynamicObjectsData;
 using Scripts::World::EnemySpawner;
 using Scripts::World::ObjectToSpawn;
 using Scripts::World::PlayerSpawner;
+using Scripts::World::Producer;
 using Scripts::World::Spawner;
 
 class SpawnersTest : public MissionTest {
@@ -317,6 +320,37 @@ INSTANTIATE_TEST_SUITE_P(Ground, ReviveTest,
                          ::testing::Values(ReviveCase{"OnGroundTag", true, true},
                                            ReviveCase{"NoGroundTagFallsBackToTheLastPlace", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- producer ----
+
+TEST_F(SpawnersTest, AProducerFiresTheRowsWhoseConditionsAllHoldOnEveryEnable) {
+    Mount();
+    auto& done = Engine::Current().Own(std::make_unique<Scripts::DataAssets::WorldState>());
+    auto& open = Engine::Current().Own(std::make_unique<Scripts::DataAssets::WorldState>());
+    done.SetCompleted();
+    using Check = Scripts::DataAssets::WorldStateCheck;
+    const Check doneTrue{Ref<Scripts::DataAssets::WorldState>(&done), true};
+    const Check openFalse{Ref<Scripts::DataAssets::WorldState>(&open), false};
+    const Check openTrue{Ref<Scripts::DataAssets::WorldState>(&open), true};
+    const std::vector<std::vector<Check>> rows{{}, {doneTrue}, {doneTrue, openFalse}, {doneTrue, openTrue}};
+
+    auto* o = SceneObject::Create("Producer");
+    o->SetActive(false);
+    auto* producer = o->AddComponent<Producer>();
+    std::vector<int> fired(rows.size(), 0);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        Producer::EventsTable row;
+        row.StateChecks = rows[i];
+        producer->_eventsTable.push_back(std::move(row));
+        producer->_eventsTable.back().Event.AddListener([&fired, i] { ++fired[i]; });
+    }
+    o->SetActive(true);
+    EXPECT_EQ(fired, (std::vector<int>{0, 1, 1, 0}));  // a row without checks never fires
+    o->SetActive(false);
+    open.SetCompleted();
+    o->SetActive(true);
+    EXPECT_EQ(fired, (std::vector<int>{0, 2, 1, 1}));
+}
 
 }  // namespace
 }  // namespace Korvane::Testing
