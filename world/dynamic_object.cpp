@@ -61,6 +61,8 @@ DynamicObjectDataToSave DynamicObject::Record() const {
 }
 
 bool DynamicObject::SaveDynamicObjectState() {
+    if (const auto* stop = _stateToStopSpawning.WorldState.Get(); _useStateToStopSpawning && stop && stop->Completed())
+        return false;
     const Vector3 position = transform().position();
     const auto sector = DynamicObjectsData::SectorOf(position);
     if (!sector || !std::isfinite(position.y)) {

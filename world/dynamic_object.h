@@ -10,6 +10,7 @@
 #include "platform/core/ref.h"
 #include "platform/core/transform.h"
 #include "platform/reflect/type_builder.h"
+#include "game_data/world_state.h"
 #include "toolkit/data_assets/variables.h"
 #include "world/dynamic_objects_data.h"
 
@@ -22,6 +23,8 @@ public:
     Platform::Ref<VariableSceneObject> Player;
     bool _trackObject = false;
     Platform::AssetReference _dynamicObjectAssetReference;
+    bool _useStateToStopSpawning = false;
+    DataAssets::WorldStateCheck _stateToStopSpawning;
 
     static constexpr float _distanceToDestroy = 50.f;
     static constexpr int _framesToPass = 10;
@@ -33,10 +36,13 @@ public:
     static void Reflect(Platform::TypeBuilder<DynamicObject>& type) {
         type.Field("Player", &DynamicObject::Player)
             .Field("_trackObject", &DynamicObject::_trackObject)
-            .Field("_dynamicObjectAssetReference", &DynamicObject::_dynamicObjectAssetReference);
+            .Field("_dynamicObjectAssetReference", &DynamicObject::_dynamicObjectAssetReference)
+            .Field("_useStateToStopSpawning", &DynamicObject::_useStateToStopSpawning)
+            .Field("_stateToStopSpawning", &DynamicObject::_stateToStopSpawning);
     }
 
-    // Writes the prop's entry into its sector file; false when nothing was written (logged).
+    // Writes the prop's entry into its sector file; false when nothing was written (logged, or the stop
+    // state is reached: only the state's flag counts there, not the check's expected value).
     bool SaveDynamicObjectState();
     // The record that would be written now.
     DynamicObjectDataToSave Record() const;

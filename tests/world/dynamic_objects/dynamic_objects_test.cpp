@@ -11,6 +11,7 @@
 #include "platform/time/main_thread_dispatcher.h"
 #include "tests/support/engine_test.h"
 #include "tests/support/math_expect.h"
+#include "game_data/world_state.h"
 #include "world/dynamic_object.h"
 #include "world/dynamic_object_spawner.h"
 #include "world/dynamic_objects_data.h"
@@ -269,6 +270,27 @@ TEST_F(DynamicObjectsTest, PauseSavesTheStateWithoutTouchingTheLists) {
     EXPECT_TRUE(SaveStore::KeyExists("templates/Crate", "DynamicObjects/x0_z0"));
     EXPECT_TRUE(DynamicObjectsData::IsDynamicObjectExist("templates/Crate"));
     EXPECT_EQ(Named("templates/Crate").size(), 1u);
+}
+
+// Only the stop state's flag counts: a check that expects false stops the saving all the same.
+TEST_F(DynamicObjectsTest, AReachedStopStateSavesNothing) {
+    struct Case { bool use; bool completed; bool expects; bool saved; };
+    const Case cases[] = {{false, true, true, true}, {true, false, true, true}, {true, true, true, false},
+                          {true, true, false, false}};
+    for (const Case& c : cases) {
+        auto* state = &Engine::Current().Own(std::make_unique<Scripts::DataAssets::WorldState>());
+        if (c.completed) state->SetCompleted();
+        DynamicObject* prop = Prop("templates/Crate", Vector3(10.f, 1.f, 10.f));
+        prop->_useStateToStopSpawning = c.use;
+        prop->_stateToStopSpawning.WorldState = Ref<Scripts::DataAssets::WorldState>(state);
+        prop->_stateToStopSpawning.IsCompleted = c.expects;
+        SaveStore::DeleteKey("templates/Crate", "DynamicObjects/x0_z0");
+        EXPECT_EQ(prop->SaveDynamicObjectState(), c.saved);
+        EXPECT_EQ(SaveStore::KeyExists("templates/Crate", "DynamicObjects/x0_z0"), c.saved)
+            << "use = " << c.use << ", completed = " << c.completed << ", expects = " << c.expects;
+        Object::Destroy(&prop->sceneObject());
+        Frames(1);
+    }
 }
 
 }  // namespace

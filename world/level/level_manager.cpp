@@ -1,0 +1,355 @@
+#include "world/level/level_manager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "characters/main_character_controller.h"
+#include "game_data/asset_container.h"
+#include "game_data/game_values.h"
+#include "game_data/helpers.h"
+#include "game_data/mission_info.h"
+#include "game_data/player_info.h"
+#include "platform/assets/assets.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/engine.h"
+#include "platform/core/instantiate.h"
+#include "platform/core/scene.h"
+#include "platform/log/debug.h"
+#include "platform/random/random.h"
+#include "platform/save/save_store.h"
+#include "platform/time/time.h"
+#include "services/analytics/analytics.h"
+#include "services/store/in_app_review.h"
+#include "toolkit/events/event_controller.h"
+#include "toolkit/events/message_traits.h"
+#include "toolkit/gameplay/gameplay_helpers.h"
+#include "toolkit/tags/tag_extensions.h"
+#include "toolkit/utils/sound_manager.h"
+#include "world/targets/target_type_rules.h"
+
+namespace Korvane::Scripts::World {
+
+using DataAssets::MissionInfo;
+using HelpfulScripts::DataAssets::CurrencyTypes;
+using HelpfulScripts::DataAssets::PopupNames;
+using HelpfulScripts::EventSystem::EventController;
+using HelpfulScripts::EventSystem::EventMessage;
+using HelpfulScripts::EventSystem::PopupArgs;
+using HelpfulScripts::Utils::RandomAmountObjectThrower;
+using Utils::Analytics;
+using Utils::GameValues;
+using Utils::GameValuesKeys;
+using namespace Platform;
+
+namespace {
+
+int SaturatedAdd(int a, int b) {
+    const auto sum = static_cast<std::int64_t>(a) + b;
+    return static_cast<int>(
+        std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+void LevelManager::Reflect(TypeBuilder<LevelManager>& type) {
+    type.Field("_navMesh", &LevelManager::_navMesh)
+        .Field("_gameMusic", &LevelManager::_gameMusic)
+        .Field("_onLevelCreated", &LevelManager::_onLevelCreated);
+}
+
+void LevelManager::OnEnable() {
+    EventController::Subscribe<EventMessage::AddSoftCurrency>(this, &LevelManager::OnAddSoftCurrency);
+    EventController::Subscribe<EventMessage::AddHardCurrency>(this, &LevelManager::OnAddHardCurrency);
+    EventController::Subscribe<EventMessage::SetLevelCompleteDelay>(this,
+                                                                    &LevelManager::SetLevelCompleteDelay);
+}
+
+void LevelManager::OnDisable() {
+    EventController::Unsubscribe<EventMessage::AddSoftCurrency>(this, &LevelManager::OnAddSoftCurrency);
+    EventController::Unsubscribe<EventMessage::AddHardCurrency>(this, &LevelManager::OnAddHardCurrency);
+    EventController::Unsubscribe<EventMessage::SetLevelCompleteDelay>(this,
+                                                                      &LevelManager::SetLevelCompleteDelay);
+}
+
+void LevelManager::OnDestroy() {
+    // A retry or a trip to the map during the delay must not freeze, mute or show a popup in the next scene.
+    for (Tween& tween : _endSequence) tween.Kill();
+    _endSequence.clear();
+}
+
+void LevelManager::Start() {
+    Time::SetTargetFrameRate(kTargetFrameRate);
+    Game::AssetContainer* container = Game::AssetContainer::Instance();
+    DataAssets::MissionInfos* missions = container != nullptr ? container->MissionInfos() : nullptr;
+    MissionInfo* mission = missions != nullptr ? missions->CurrentMissionInfo() : nullptr;
+    if (mission == nullptr) {
+        Debug::LogError("[LevelManager]: There is no current mission, the level is not built");
+        return;
+    }
+    _missionInfos = Ref<DataAssets::MissionInfos>(missions);
+    _currentMissionInfo = Ref<MissionInfo>(mission);
+    const std::size_t count = mission->TargetTypes().size();
+    _completedTargets.assign(count, false);
+    _targetTypeRules.assign(count, {});
+
+    (void)SaveStore::SaveInt(GameValuesKeys::Key(GameValues::FailedCount), 0);
+    if (HelpfulScripts::Utils::SoundManager* sound = HelpfulScripts::Utils::SoundManager::Instance()) {
+        sound->ResetMusicVolume();
+        if (DataAssets::AudioElement* music = _gameMusic.Get())
+            sound->PlayMusic(music, music->DefaultVolume());
+    }
+    SendProgressionStart();
+    SetLevelSettings();
+}
+
+void LevelManager::SendProgressionStart() const {
+    const MissionInfo& mission = *_currentMissionInfo;
+    AnalyticsFields fields = AnalyticsFields::object();
+    Game::AssetContainer* container = Game::AssetContainer::Instance();
+    DataAssets::PlayerInfo* player = container != nullptr ? container->PlayerInfo() : nullptr;
+    const DataAssets::HeroInfo* hero = player != nullptr ? player->PlayerHeroInfo() : nullptr;
+    fields[ToString(Analytics::EventParameters::SelectedHeroName)] = hero != nullptr ? hero->HeroName : "";
+    for (int slot = 0; slot < 3; ++slot) {
+        const DataAssets::WeaponInfo* weapon = player != nullptr ? player->GetWeaponInfo(slot) : nullptr;
+        fields[fmt::format("{0}_{1}", ToString(Analytics::EventParameters::SelectedWeaponName), slot)] =
+            weapon != nullptr ? weapon->WeaponName : "";
+    }
+    Analytics::SendProgressionEvent(ProgressionStatus::Start, std::to_string(mission.LevelID), fields);
+}
+
+void LevelManager::SetLevelSettings() {
+    const MissionInfo& mission = *_currentMissionInfo;
+    const auto& templates = _missionInfos->TargetTypeTemplates();
+    Ref<LevelManager> self(this);
+    for (std::size_t i = 0; i < mission.TargetTypes().size(); ++i) {
+        const int typeValue = static_cast<int>(mission.TargetTypes()[i]);
+        const SceneObject* original = typeValue >= 0 && static_cast<std::size_t>(typeValue) < templates.size()
+                                          ? templates[static_cast<std::size_t>(typeValue)].Get()
+                                          : nullptr;
+        SceneObject* made = original != nullptr ? Instantiate(*original, &transform()) : nullptr;
+        TargetTypeRules* rule = made != nullptr ? made->GetComponent<TargetTypeRules>() : nullptr;
+        if (rule == nullptr) {
+            Debug::LogError(
+                fmt::format("[LevelManager]: No target rule for the target | level = {0} | index = {1} | "
+                            "type = {2} | templates = {3}",
+                            mission.LevelID, i, typeValue, templates.size()));
+            continue;
+        }
+        _targetTypeRules[i] = Ref<TargetTypeRules>(rule);
+        const int count = i < mission.TargetCounts.size() ? mission.TargetCounts[i] : 0;
+        if (i >= mission.TargetCounts.size())
+            Debug::LogError(fmt::format("[LevelManager]: The target has no count | level = {0} | index = {1}",
+                                        mission.LevelID, i));
+        rule->InitializeRules(typeValue, count);
+        const int index = static_cast<int>(i);  // the position in the mission's list, taken by value
+        rule->OnTargetCompleted.Add(
+            [self, index] {
+                if (LevelManager* manager = self.Get()) manager->OnTargetCompleted(index);
+            },
+            Ref<Object>(this));
+    }
+
+    const AssetReference& level = mission.LevelTemplate();
+    if (!level.RuntimeKeyIsValid()) {
+        OnLevelLoadFailed("the mission names no level template");
+        return;
+    }
+    AssetHandle<SceneObject> handle = Assets::InstantiateAsync(level);
+    handle.Completed([self](AssetHandle<SceneObject>& done) {
+        LevelManager* manager = self.Get();
+        if (manager == nullptr) return;
+        if (done.Status() != AsyncOperationStatus::Succeeded || !done.Result())
+            manager->OnLevelLoadFailed(done.OperationException());
+        else
+            manager->OnLevelCreated();
+    });
+}
+
+void LevelManager::OnLevelLoadFailed(const std::string& error) {
+    const MissionInfo& mission = *_currentMissionInfo;
+    Debug::LogError(
+        fmt::format("[LevelManager]: Failed to load the level | level = {0} | asset = {1} | error = {2}",
+                    mission.LevelID, mission.LevelTemplate().guid, error));
+    AnalyticsFields fields = AnalyticsFields::object();
+    fields[ToString(Analytics::EventParameters::Level)] = mission.LevelID;
+    fields[ToString(Analytics::EventParameters::SceneName)] =
+        sceneObject().scene() != nullptr ? sceneObject().scene()->name() : std::string();
+    Analytics::SendErrorEvent(ErrorSeverity::Error, Analytics::EventName::SceneLoaded, fields);
+    EventController::Raise<EventMessage::LoadScene>(std::string(kMapScene));
+}
+
+void LevelManager::OnLevelCreated() {
+    _isLevelCreated = true;
+    if (NavMeshSurface* surface = _navMesh.Get()) (void)surface->BuildNavMesh();
+    for (const Ref<TargetTypeRules>& rule : _targetTypeRules)
+        if (TargetTypeRules* r = rule.Get()) r->FindTargetsAndStartMissionTracking();
+    AssignSoftCurrency(_currentMissionInfo->SoftCurrencyReward);
+    EventController::Raise<EventMessage::SpawnPlayer>();
+    EventController::Raise<EventMessage::HideSceneLoaderFader>();
+    if (_onLevelCreated.HasAny()) _onLevelCreated.Invoke();
+}
+
+void LevelManager::AssignSoftCurrency(int reward) {
+    std::vector<Ref<SceneObject>> enemies;
+    const HelpfulScripts::Tags::TaggedObjectSet* set = nullptr;
+    if (HelpfulScripts::Tags::TagExtensions::TryFindAllWithTag(kEnemiesTag, set) && set != nullptr)
+        for (SceneObject* enemy : *set)
+            if (enemy != nullptr) enemies.emplace_back(enemy);
+    std::vector<RandomAmountObjectThrower*> throwers;
+    for (const Ref<SceneObject>& enemy : enemies)
+        if (auto* thrower = enemy->GetComponentInChildren<RandomAmountObjectThrower>(true))
+            throwers.push_back(thrower);
+    const auto n = static_cast<int>(enemies.size());
+    if (n == 0 || throwers.empty()) return;  // nothing to spread over; never a share of a division by zero
+
+    int left = reward;
+    if (n < left) {
+        const int per = static_cast<int>(std::floor(static_cast<double>(reward) / n));
+        for (RandomAmountObjectThrower* thrower : throwers) {
+            const int amount = Random::Range(1, per);
+            thrower->SetMinMaxAmount(amount, amount);
+            left -= amount;
+        }
+    }
+    for (; left > 0; --left) {
+        RandomAmountObjectThrower* picked =
+            throwers[static_cast<std::size_t>(Random::Range(0, static_cast<int>(throwers.size())))];
+        const int amount = picked->GetMaxAmount() + 1;
+        picked->SetMinMaxAmount(amount, amount);
+    }
+}
+
+void LevelManager::OnTargetCompleted(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= _completedTargets.size()) return;
+    _completedTargets[static_cast<std::size_t>(index)] = true;
+    if (std::all_of(_completedTargets.begin(), _completedTargets.end(), [](bool done) { return done; }))
+        OnAllTargetsCompleted();
+}
+
+void LevelManager::OnAllTargetsCompleted() {
+    // A rule reports again on every further target; the level pays and ends once.
+    if (_isCompleted) return;
+    _isCompleted = true;
+    const MissionInfo& mission = *_currentMissionInfo;
+    CheckInAppReview(mission.LevelID, _levelCompleteDelay);
+    (void)SaveMissionResults(mission, _softCurrencyEarned, _hardCurrencyEarned);
+    // The level is saved as complete from here on: a player killed during the delay must not queue the
+    // failure popup, which the characters learn only at LevelCompleted, after the delay.
+    Characters::MainCharacterController::MarkLevelCompleted();
+
+    Ref<LevelManager> self(this);
+    Sequence delay = Tw::Sequence();
+    delay.AppendInterval(_levelCompleteDelay).AppendCallback([self] {
+        if (LevelManager* manager = self.Get()) manager->FreezeLevel();
+    });
+    delay.SetLink(Ref<Object>(this));
+    _endSequence.push_back(delay);
+}
+
+void LevelManager::FreezeLevel() {
+    // The sound manager's own sources keep playing; everything else of the level falls silent.
+    Engine::Current().ForEachSceneObject(
+        [](SceneObject& object) {
+            std::vector<AudioSource*> sources;
+            object.GetComponents<AudioSource>(sources);
+            if (sources.empty()) return;
+            const Transform* parent = object.transform().parent();
+            if (parent != nullptr &&
+                parent->sceneObject().name().find(HelpfulScripts::Utils::SoundManager::kOwnSourcesMarker) !=
+                    std::string::npos)
+                return;
+            for (AudioSource* source : sources) source->SetVolume(0.f);
+        },
+        true);
+
+    const Ref<Object> link(this);
+    Tween timeScale = Tw::To([] { return Time::timeScale(); },
+                             [](float v) { Time::SetTimeScale(std::max(0.f, v)); }, 0.f, kFreezeSeconds);
+    timeScale.SetEase(Ease::Linear).SetUpdate(true).SetLink(link);
+    Tween fixedStep = Tw::To([] { return Time::fixedDeltaTime(); },
+                             [](float v) { Time::SetFixedDeltaTime(std::max(0.f, v)); }, 0.f, kFreezeSeconds);
+    fixedStep.SetEase(Ease::Linear).SetUpdate(true).SetLink(link);
+
+    Ref<LevelManager> self(this);
+    Sequence show = Tw::Sequence();
+    show.AppendInterval(kFreezeSeconds).AppendCallback([self] {
+        if (LevelManager* manager = self.Get()) manager->ShowLevelCompleted();
+    });
+    show.SetUpdate(true).SetLink(link);
+    _endSequence.push_back(timeScale);
+    _endSequence.push_back(fixedStep);
+    _endSequence.push_back(show);
+}
+
+void LevelManager::ShowLevelCompleted() {
+    EventController::Raise<EventMessage::LevelCompleted>();
+    EventController::Raise<EventMessage::HideMinimap>();
+    const int experience = _currentMissionInfo ? _currentMissionInfo->ExpReward : 0;
+    EventController::Raise<EventMessage::ShowPopupByEnum>(
+        PopupNames::LevelCompletedPopup,
+        PopupArgs{Value{std::int32_t{_softCurrencyEarned}}, Value{std::int32_t{_hardCurrencyEarned}},
+                  Value{std::int32_t{experience}}});
+}
+
+void LevelManager::CheckInAppReview(int levelID, float levelCompleteDelay) {
+    if (SaveStore::LoadBool(GameValuesKeys::Key(GameValues::IsInAppReviewWasLaunched), false)) return;
+    // Not bound to the level: the prompt may come after the player left it, and needs nothing of it.
+    Sequence review = Tw::Sequence();
+    review.AppendInterval(levelCompleteDelay + kReviewExtraSeconds).AppendCallback([levelID] {
+        if (levelID <= kLastLevelWithoutReview) return;
+        if (Utils::InAppReview::IsReadyForLaunch) {
+            Utils::InAppReview::LaunchReview([](int code) {
+                if (code == 0)
+                    (void)SaveStore::SaveBool(GameValuesKeys::Key(GameValues::IsInAppReviewWasLaunched),
+                                              true);
+                else
+                    Analytics::SendErrorEvent(ErrorSeverity::Error,
+                                              Analytics::EventName::InAppReviewLaunchError);
+            });
+        } else {
+            Utils::InAppReview::RequestReview([](int code) {
+                if (code != 0)
+                    Analytics::SendErrorEvent(ErrorSeverity::Error,
+                                              Analytics::EventName::InAppReviewRequestError);
+            });
+        }
+    });
+    review.SetUpdate(true);
+}
+
+bool LevelManager::SaveMissionResults(const MissionInfo& mission, int softEarned, int hardEarned) {
+    bool ok = true;
+    {
+        // One batch: a crash never leaves the completion without its currencies, experience or level.
+        auto batch = SaveStore::BeginBatch();
+        ok = SaveStore::SaveBool(GameValuesKeys::Key(GameValues::IsLevelCompleted, mission.LevelID), true) &&
+             ok;
+        const std::string lastOpened = GameValuesKeys::Key(GameValues::LastOpenedLevelID);
+        if (mission.LevelID >= SaveStore::LoadInt(lastOpened, 0))
+            ok = SaveStore::SaveInt(lastOpened, mission.LevelID) && ok;
+        const std::string soft = GameValuesKeys::Key(GameValues::SoftCurrency);
+        ok = SaveStore::SaveInt(soft, SaturatedAdd(SaveStore::LoadInt(soft, 0), softEarned)) && ok;
+        const std::string hard = GameValuesKeys::Key(GameValues::HardCurrency);
+        ok = SaveStore::SaveInt(hard, SaturatedAdd(SaveStore::LoadInt(hard, 0), hardEarned)) && ok;
+        const int experience = SaturatedAdd(SaveStore::LoadInt(GameValuesKeys::Key(GameValues::ExpPoints), 0),
+                                            mission.ExpReward);
+        ok = Utils::Helpers::SaveExpPointsAndLevel(experience) && ok;
+        ok = batch.Commit() && ok;
+    }
+    if (!ok)
+        Debug::LogError(
+            fmt::format("[LevelManager]: The mission results were not saved | level = {0}", mission.LevelID));
+    Analytics::SendProgressionEvent(ProgressionStatus::Complete, std::to_string(mission.LevelID));
+    Analytics::SendResourceEvent(ResourceFlowType::Source, ToString(CurrencyTypes::Soft),
+                                 static_cast<float>(softEarned), "Currency",
+                                 fmt::format("Level_{0}", mission.LevelID));
+    return ok;
+}
+
+KORVANE_REGISTER_COMPONENT(LevelManager, Platform::Behaviour);
+
+}  // namespace Korvane::Scripts::World
