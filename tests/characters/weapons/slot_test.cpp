@@ -145,3 +145,37 @@ TEST_F(SlotTest, ASlotWithoutAnInventoryDoesNothing) {
 
 }  // namespace
 }  // namespace Korvane::Scripts::Characters::Testing
+
+namespace Korvane::Scripts::Characters::Testing {
+namespace {
+
+class PreMadeTest : public WeaponsTest, public testing::WithParamInterface<bool> {};
+
+// Pre-made equipment is never equipped through the inventory: its clip set comes from its own definition,
+// and without one the slot plays no clips (and does not fail).
+TEST_P(PreMadeTest, PreMadeEquipmentTakesItsClipsFromItsDefinitionOrPlaysNone) {
+    const bool withAnimation = GetParam();
+    if (withAnimation)
+        Definition("Gun")->SetAttribute("AnimationType",
+                                        Platform::Assets::LoadAssetBlocking<DataAssets::EquipmentAnimationInfo>(
+                                            Platform::AssetReference("data/anim/GunAnimation")));
+    SceneObject* o = SceneObject::Create("Enemy");
+    o->SetActive(false);
+    auto* hand = &SceneObject::Create("Hand", &o->transform())->transform();
+    Platform::Assets::Instantiate(Platform::AssetReference("templates/Gun"), Ref<Platform::Transform>(hand));
+    auto* slot = o->AddComponent<MotorInventoryEquipment>();
+    slot->_equipmentHolder = hand;
+    slot->_equipmentAlreadyCreated = true;
+    o->SetActive(true);
+    Step(1);
+    ASSERT_EQ(Shown(*slot), "Gun");
+    EXPECT_TRUE(slot->CurrentEquippable()->IsEventsDisabled());
+    EXPECT_EQ(slot->CurrentEquipmentAnimation() != nullptr, withAnimation);
+    slot->UseEquipment(true);
+    slot->UseEquipment(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, PreMadeTest, testing::Bool());
+
+}  // namespace
+}  // namespace Korvane::Scripts::Characters::Testing

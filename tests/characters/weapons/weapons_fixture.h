@@ -74,6 +74,8 @@ protected:
             "root": {"name": "Axe", "components": [{"type": "Melee", "fields": {
               "ItemDefinition": {"$asset": "data/items/Axe"}, "_layersToAttack": -1,
               "_kickableTags": [{"$asset": "data/tags/DamagableTag"}]}}]}})");
+        Write("data/anim/GunAnimation.asset.json", R"({"$id": "data/anim/GunAnimation",
+              "$type": "EquipmentAnimationInfo", "name": "GunAnimation", "fields": {}})");
         ASSERT_TRUE(Platform::Content::Mount(root));
         engine().RegisterSceneBuilder("Level", [](Platform::Scene&) {});
         engine().LoadSceneNow("Level", Platform::LoadSceneMode::Single);
