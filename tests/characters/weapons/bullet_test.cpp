@@ -115,3 +115,52 @@ TEST_F(BulletTest, AZeroDirectionGoesNowhereWithoutNaN) {
 
 }  // namespace
 }  // namespace Korvane::Scripts::Characters::Testing
+
+#include "characters/explodable_projectile.h"
+
+namespace Korvane::Scripts::Characters::Testing {
+namespace {
+
+class Charge final : public Platform::Behaviour, public ExplosionTarget {
+public:
+    static void Reflect(Platform::TypeBuilder<Charge>&) {}
+    void Explode() override { explodedAt.push_back(Platform::Time::time()); }
+    std::vector<double> explodedAt;
+};
+
+using ExplosiveTest = WeaponsTest;
+
+TEST_F(ExplosiveTest, AnExplosiveProjectileBlowsUpAQuarterOfItsLifetimeAfterLaunchAndCompletes) {
+    SceneObject* o = SceneObject::Create("Grenade");
+    auto* charge = o->AddComponent<Charge>();
+    auto* grenade = o->AddComponent<ExplodableProjectile>();
+    grenade->_explodableObject = charge;
+    grenade->Init(10.f, {}, 4.f);
+    o->SetActive(false);
+    Step(1);
+    const double launched = Platform::Time::time();
+    grenade->StartProjectile(Vector3(0.f, 5.f, 0.f), Vector3(1.f, 0.f, 0.f));
+    Step(63);
+    EXPECT_TRUE(charge->explodedAt.empty());
+    Step(3);
+    ASSERT_EQ(charge->explodedAt.size(), 1u);
+    EXPECT_NEAR(charge->explodedAt[0] - launched, 1.0, 2.5 / 64);
+    EXPECT_FALSE(grenade->IsStarted());
+    EXPECT_FALSE(o->activeSelf());
+}
+
+TEST_F(ExplosiveTest, AReleaseWaitEndsQuietlyWhenItsProjectileIsDestroyedFirst) {
+    Ref<SceneObject> o = Platform::Assets::Instantiate(Platform::AssetReference("templates/Bullet"));
+    auto* bullet = o->GetComponent<ProjectileBullet>();
+    bullet->Init(1.f, {}, 4.f);
+    bullet->StartProjectile(Vector3(0.f, 0.f, -20.f), Vector3(0.f, 0.f, -1.f));
+    bullet->OnProjectileDestroy({});
+    Platform::Object::Destroy(o.Get());
+    Step(3);
+    EXPECT_FALSE(o);
+    EXPECT_EQ(log->CountErrors(), 0);
+}
+
+}  // namespace
+KORVANE_REGISTER_COMPONENT(Charge, Platform::Behaviour);
+}  // namespace Korvane::Scripts::Characters::Testing
