@@ -88,7 +88,6 @@ struct Arena {
         for (int i = 0; i < kProjectiles; ++i) {
             positions[i] = Launches()[i].start;
             velocities[i] = Launches()[i].direction * kSpeed;
-            ages[i] = 0;
         }
     }
     ~Arena() { Engine::Shutdown(); }
@@ -104,30 +103,49 @@ struct Arena {
         FrameLoop::RunFixedUpdates(engine);  // movement and hit casts
         FrameLoop::RunUpdates(engine);       // lifetimes
     }
-    // The same sweeps on plain arrays: move, cast, and start again at the launch point after a hit or at the
-    // end of the lifetime.
+    // The same bullets on plain arrays: an idle one starts again at its launch point with a new lifetime
+    // countdown, a flying one moves and casts and stops at a hit, and the first countdown of an active one to
+    // run out ends it (the components' rules, so both sides restart and cast alike).
     void Baseline() {
         const float step = Time::fixedDeltaTime();
+        const float dt = Time::deltaTime();
         for (int i = 0; i < kProjectiles; ++i) {
-            ages[i] += step;
-            if (ages[i] > kLifetime) {
-                ages[i] = 0;
-                positions[i] = Launches()[i].start;
-            }
+            if (started[i]) continue;
+            started[i] = true;
+            positions[i] = Launches()[i].start;
+            if (countdownCount[i] < kMaxCountdowns) countdowns[i][countdownCount[i]++] = kLifetime;
+        }
+        for (int i = 0; i < kProjectiles; ++i) {
+            if (!started[i]) continue;
             const Vector3 next = positions[i] + velocities[i] * step;
             const Vector3 path = next - positions[i];
             const float length = Magnitude(path);
             const int count = Physics::SphereCastNonAlloc(positions[i], kRadius, path / length, hits, length, kAllLayers,
                                                           QueryTriggerInteraction::Ignore);
             baselineHits += count;
-            positions[i] = count > 0 ? Launches()[i].start : next;
+            if (count > 0) started[i] = false;
+            else positions[i] = next;
+        }
+        for (int i = 0; i < kProjectiles; ++i) {
+            if (!started[i]) continue;
+            for (int k = 0; k < countdownCount[i];) {
+                if (countdowns[i][k] > 0 && started[i]) {
+                    countdowns[i][k++] -= dt;
+                    continue;
+                }
+                countdowns[i][k] = countdowns[i][--countdownCount[i]];
+                started[i] = false;
+            }
         }
     }
 
     std::vector<ProjectileBullet*> pool;
     std::array<Vector3, kProjectiles> positions{};
     std::array<Vector3, kProjectiles> velocities{};
-    std::array<float, kProjectiles> ages{};
+    static constexpr int kMaxCountdowns = 8;
+    std::array<bool, kProjectiles> started{};
+    std::array<std::array<float, kMaxCountdowns>, kProjectiles> countdowns{};
+    std::array<int, kProjectiles> countdownCount{};
     std::array<RaycastHit, ProjectileBullet::kMaxHitsPerStep> hits{};
     long oursHits = 0;
     long baselineHits = 0;

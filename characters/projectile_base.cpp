@@ -42,13 +42,14 @@ void ProjectileBase::StartProjectile(Vector3 start, Vector3 direction) {
     _direction = direction;
     _velocity = Platform::SafeNormalize(direction) * _speed;
     _lastPosition = start;
-    if (Platform::Rigidbody* body = _rigidbody.Get(); body != nullptr && !body->isKinematic())
-        body->SetVelocity(_velocity);
+    _selfFlown = SelfFlown();
+    if (!_selfFlown) _rigidbody->SetVelocity(_velocity);
     sceneObject().SetActive(true);
     _countdowns.push_back(_maxLifeTime);
 }
 
 void ProjectileBase::Update() {
+    if (_countdowns.empty()) return;
     const float dt = Platform::Time::deltaTime();
     for (std::size_t i = 0; i < _countdowns.size();) {
         if (_countdowns[i] > 0 && _isStarted) {
@@ -63,8 +64,9 @@ void ProjectileBase::Update() {
 
 void ProjectileBase::FixedUpdate() {
     if (!_isStarted) return;
-    const Vector3 here = transform().position();
-    if (!SelfFlown()) {
+    Platform::Transform& body = transform();
+    const Vector3 here = body.position();
+    if (!_selfFlown) {
         // The simulation moved it during the last step: that stretch is swept now.
         Travel(_lastPosition, here);
         _lastPosition = here;
@@ -73,7 +75,7 @@ void ProjectileBase::FixedUpdate() {
     const Vector3 next = here + _velocity * Platform::Time::fixedDeltaTime();
     Travel(here, next);
     if (!_isStarted) return;
-    transform().SetPosition(next);
+    body.SetPosition(next);
     _lastPosition = next;
 }
 

@@ -75,6 +75,7 @@ private:
     std::vector<float> _countdowns;
     Platform::Vector3 _velocity{0.f};
     Platform::Vector3 _lastPosition{0.f};
+    bool _selfFlown = true;  // read at each start: the body's kind does not change in flight
 };
 
 }  // namespace Korvane::Scripts::Characters

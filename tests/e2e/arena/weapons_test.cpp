@@ -19,7 +19,7 @@
 #include "platform/inventory/inventory.h"
 #include "platform/math/mathf.h"
 #include "platform/nav/nav_mesh_surface.h"
-#include "tests/support/engine_test.h"
+#include "tests/e2e/arena/arena_fixture.h"
 
 namespace Korvane::Scripts::Characters {
 namespace {
@@ -27,45 +27,20 @@ namespace {
 using Platform::SceneObject;
 using Platform::Vector3;
 
-std::filesystem::path SourceDir() {
-    const char* source = std::getenv("KORVANE_SOURCE_DIR");
-    return std::filesystem::path(source != nullptr ? source : ".");
-}
-
 std::vector<std::pair<MainCharacterController*, CharacterHit>>& Hits() {
     static std::vector<std::pair<MainCharacterController*, CharacterHit>> hits;
     return hits;
 }
 
-class ArenaWeaponsTest : public Testing::EngineTest {
+class ArenaWeaponsTest : public ArenaTest {
 protected:
-    void Configure(Platform::EngineConfig& config) override {
-        config.contentDir = SourceDir() / "content";
-        ASSERT_TRUE(Platform::Content::LoadProjectSettings(config.contentDir, config.settings));
-    }
     void SetUp() override {
-        EngineTest::SetUp();
-        ASSERT_TRUE(Platform::Content::Mount(SourceDir() / "content"));
-        ASSERT_NE(Platform::SceneManager::LoadSceneNow("TestArena"), nullptr);
-        ASSERT_EQ(Platform::Content::ErrorCount(), 0);
-        ASSERT_TRUE(SceneObject::Find("Navigation")->GetComponent<Platform::NavMeshSurface>()->BuildNavMesh());
-        hero = SceneObject::Find("Hero")->GetComponent<MainCharacterController>();
-        enemy = SceneObject::Find("Enemy")->GetComponent<MainCharacterController>();
-        ASSERT_NE(hero, nullptr);
-        ASSERT_NE(enemy, nullptr);
+        ArenaTest::SetUp();
         Hits().clear();
         SetCharacterDamageRoute([](MainCharacterController& target, const CharacterHit& hit) {
             Hits().emplace_back(&target, hit);
         });
     }
-    void TearDown() override {
-        Platform::InputFeed::ReleaseAll();
-        EngineTest::TearDown();
-    }
-    void Frames(int count) { Step(count, 1.f / 60); }
-
-    MainCharacterController* hero = nullptr;
-    MainCharacterController* enemy = nullptr;
 };
 
 TEST_F(ArenaWeaponsTest, TheHeroAndTheEnemyHoldTheWeaponsOfTheirStartItems) {
