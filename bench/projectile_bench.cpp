@@ -28,8 +28,8 @@ constexpr int kObstacles = 200;
 constexpr float kSpeed = 40.f;
 constexpr float kRadius = 0.05f;
 constexpr float kLifetime = 4.f;
-// Wide enough that most bullets end by their lifetime: about 2.5 leave and come back from the pool each frame,
-// what 500 bullets of sustained fire look like.
+// Wide enough that most bullets end by their lifetime: about 2.5 leave and come back from the pool each
+// frame, what 500 bullets of sustained fire look like.
 constexpr float kHalfArena = 170.f;
 
 struct Launch {
@@ -42,7 +42,8 @@ const std::vector<Launch>& Launches() {
         std::vector<Launch> out;
         for (int i = 0; i < kProjectiles; ++i) {
             const Vector3 start(rng.Next(-150, 150), 1.f, rng.Next(-150, 150));
-            const Vector3 direction = SafeNormalize(Vector3(rng.Next(-1, 1), 0.f, rng.Next(-1, 1)) + Vector3(0.001f, 0, 0));
+            const Vector3 direction =
+                SafeNormalize(Vector3(rng.Next(-1, 1), 0.f, rng.Next(-1, 1)) + Vector3(0.001f, 0, 0));
             out.push_back({start, direction});
         }
         return out;
@@ -67,7 +68,8 @@ struct Arena {
         box(Vector3(-kHalfArena, 1, 0), Vector3(1, 4, 2 * kHalfArena));
         Lcg rng{7};
         for (int i = 0; i < kObstacles; ++i)
-            box(Vector3(rng.Next(-160, 160), 1, rng.Next(-160, 160)), Vector3(rng.Next(0.2f, 3), 3, rng.Next(0.2f, 3)));
+            box(Vector3(rng.Next(-160, 160), 1, rng.Next(-160, 160)),
+                Vector3(rng.Next(0.2f, 3), 3, rng.Next(0.2f, 3)));
         for (int i = 0; i < kProjectiles; ++i) {
             SceneObject* o = SceneObject::Create("Bullet");
             o->SetActive(false);
@@ -78,7 +80,8 @@ struct Arena {
             o->GetComponent<SphereCollider>()->SetIsTrigger(true);
             auto* bullet = o->AddComponent<ProjectileBullet>();
             bullet->_rigidbody = body;
-            bullet->Init(kSpeed, [this](Collider&, Vector3, Vector3) { ++oursHits; }, kLifetime);
+            bullet->Init(
+                kSpeed, [this](Collider&, Vector3, Vector3) { ++oursHits; }, kLifetime);
             pool.push_back(bullet);
         }
         // One real frame: every bullet started once, and a frame time for the lifetimes.
@@ -95,7 +98,8 @@ struct Arena {
     // The pool: an idle bullet goes again from its launch point.
     void Fire(bool all) {
         for (int i = 0; i < kProjectiles; ++i)
-            if (all || !pool[i]->IsStarted()) pool[i]->StartProjectile(Launches()[i].start, Launches()[i].direction);
+            if (all || !pool[i]->IsStarted())
+                pool[i]->StartProjectile(Launches()[i].start, Launches()[i].direction);
     }
     void Ours() {
         Fire(false);
@@ -120,11 +124,13 @@ struct Arena {
             const Vector3 next = positions[i] + velocities[i] * step;
             const Vector3 path = next - positions[i];
             const float length = Magnitude(path);
-            const int count = Physics::SphereCastNonAlloc(positions[i], kRadius, path / length, hits, length, kAllLayers,
-                                                          QueryTriggerInteraction::Ignore);
+            const int count = Physics::SphereCastNonAlloc(positions[i], kRadius, path / length, hits, length,
+                                                          kAllLayers, QueryTriggerInteraction::Ignore);
             baselineHits += count;
-            if (count > 0) started[i] = false;
-            else positions[i] = next;
+            if (count > 0)
+                started[i] = false;
+            else
+                positions[i] = next;
         }
         for (int i = 0; i < kProjectiles; ++i) {
             if (!started[i]) continue;
@@ -151,7 +157,8 @@ struct Arena {
     long baselineHits = 0;
 };
 
-KORVANE_RATIO(ProjectilesInFlight, "characters: 500 pooled bullets, one frame / the same sweeps called directly", 1.5) {
+KORVANE_RATIO(ProjectilesInFlight,
+              "characters: 500 pooled bullets, one frame / the same sweeps called directly", 1.5) {
     Arena arena;
     ratio.Compare([&] { arena.Ours(); }, [&] { arena.Baseline(); });
     benchmark::DoNotOptimize(arena.oursHits);

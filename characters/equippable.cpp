@@ -28,7 +28,9 @@ void Equippable::Reflect(Platform::TypeBuilder<Equippable>& type) {
 }
 KORVANE_REGISTER_COMPONENT(Equippable, Platform::Behaviour);
 
-InventoryEquipment* Equippable::EquipmentHolder() const { return _equipmentHolder.Get(); }
+InventoryEquipment* Equippable::EquipmentHolder() const {
+    return _equipmentHolder.Get();
+}
 
 Platform::Transform* Equippable::HolderTransform() const {
     if (InventoryEquipment* holder = _equipmentHolder.Get()) return &holder->transform();
@@ -60,14 +62,15 @@ void Equippable::SendSprite() const {
         EventController::Raise<EventMessage::SetEquipmentSprite>(info->WeaponIcon());
         return;
     }
-    Platform::Debug::LogError(
-        fmt::format("[Equippable]: No weapon in the catalogue carries the item's name | name = {0}", definition->Name()));
+    Platform::Debug::LogError(fmt::format(
+        "[Equippable]: No weapon in the catalogue carries the item's name | name = {0}", definition->Name()));
 }
 
 bool Equippable::Use(bool inUse) {
     _isUsing = inUse;
     if (!inUse)
-        if (Platform::AudioSource* source = _audioSource.Get(); source != nullptr && _playLoop && source->isPlaying())
+        if (Platform::AudioSource* source = _audioSource.Get();
+            source != nullptr && _playLoop && source->isPlaying())
             source->Stop();
     return false;
 }
@@ -84,7 +87,9 @@ void Equippable::PlayUseSound() {
     source->PlayOneShot(_useSound);
 }
 
-void Equippable::DisableAllEvents() { _isEventsDisabled = true; }
+void Equippable::DisableAllEvents() {
+    _isEventsDisabled = true;
+}
 
 void Equippable::DecreaseUsageCount(int n) {
     if (_usageCount == 0) return;
@@ -97,13 +102,17 @@ void Equippable::DecreaseUsageCount(int n) {
     Platform::Ref<Equippable> self{this};
     OnEquipmentDestroy.Invoke();
     if (!self) return;
-    if (sceneObject().IsLoaderInstance()) Platform::Assets::ReleaseInstance(Platform::Ref<Platform::SceneObject>(&sceneObject()));
+    if (sceneObject().IsLoaderInstance())
+        Platform::Assets::ReleaseInstance(Platform::Ref<Platform::SceneObject>(&sceneObject()));
 }
 
 void Equippable::MakeNoise(Platform::Vector3 center) {
-    if (HelpfulScripts::Utils::NoiseAINotifier* notifier = _noiseAINotifier.Get()) notifier->MakeNoise(center, _noiseRadius);
+    if (HelpfulScripts::Utils::NoiseAINotifier* notifier = _noiseAINotifier.Get())
+        notifier->MakeNoise(center, _noiseRadius);
 }
 
-void Equippable::OnDestroy() { OnEquippableDestroy(); }
+void Equippable::OnDestroy() {
+    OnEquippableDestroy();
+}
 
 }  // namespace Korvane::Scripts::Characters

@@ -31,11 +31,17 @@ void InventoryEquipment::Reflect(Platform::TypeBuilder<InventoryEquipment>& type
 }
 KORVANE_REGISTER_COMPONENT(InventoryEquipment, Platform::Behaviour);
 
-Equippable* InventoryEquipment::CurrentEquippable() const { return _currentEquippable.Get(); }
+Equippable* InventoryEquipment::CurrentEquippable() const {
+    return _currentEquippable.Get();
+}
 
-Platform::Transform* InventoryEquipment::EquipmentHolder() const { return _equipmentHolder.Get(); }
+Platform::Transform* InventoryEquipment::EquipmentHolder() const {
+    return _equipmentHolder.Get();
+}
 
-void InventoryEquipment::OnAwake() { _isPlayer = GetComponent<MotorInputCharacter>() != nullptr; }
+void InventoryEquipment::OnAwake() {
+    _isPlayer = GetComponent<MotorInputCharacter>() != nullptr;
+}
 
 void InventoryEquipment::OnOnEnable() {
     Platform::Inventory* inventory = _inventory.Get();
@@ -44,8 +50,10 @@ void InventoryEquipment::OnOnEnable() {
     _addedConnection = inventory->onItemAdded.Add(this, &InventoryEquipment::OnInventoryItemAdded);
     _removedConnection = inventory->onItemRemoved.Add(this, &InventoryEquipment::OnInventoryItemRemoved);
     if (!_isPlayer) return;
-    EventController::Subscribe<EventMessage::NextEquipment>(this, &InventoryEquipment::OnNextEquipmentMessage);
-    EventController::Subscribe<EventMessage::AddPlayerItem>(this, &InventoryEquipment::OnAddPlayerItemMessage);
+    EventController::Subscribe<EventMessage::NextEquipment>(this,
+                                                            &InventoryEquipment::OnNextEquipmentMessage);
+    EventController::Subscribe<EventMessage::AddPlayerItem>(this,
+                                                            &InventoryEquipment::OnAddPlayerItemMessage);
 }
 
 void InventoryEquipment::OnOnDisable() {
@@ -55,8 +63,10 @@ void InventoryEquipment::OnOnDisable() {
     inventory->onItemAdded.Remove(_addedConnection);
     inventory->onItemRemoved.Remove(_removedConnection);
     if (!_isPlayer) return;
-    EventController::Unsubscribe<EventMessage::NextEquipment>(this, &InventoryEquipment::OnNextEquipmentMessage);
-    EventController::Unsubscribe<EventMessage::AddPlayerItem>(this, &InventoryEquipment::OnAddPlayerItemMessage);
+    EventController::Unsubscribe<EventMessage::NextEquipment>(this,
+                                                              &InventoryEquipment::OnNextEquipmentMessage);
+    EventController::Unsubscribe<EventMessage::AddPlayerItem>(this,
+                                                              &InventoryEquipment::OnAddPlayerItemMessage);
 }
 
 void InventoryEquipment::OnStart() {
@@ -68,7 +78,8 @@ void InventoryEquipment::OnStart() {
         _currentEquippable = equippable;
         if (!_isPlayer) equippable->DisableAllEvents();
         // Its own record, in no collection; its used-up notice is not handled.
-        equippable->InitEquippable(ItemInfo{1, std::make_shared<Platform::Item>(equippable->ItemDefinition), {}});
+        equippable->InitEquippable(
+            ItemInfo{1, std::make_shared<Platform::Item>(equippable->ItemDefinition), {}});
         return;
     }
     if (_inventory.Get() == nullptr) return;
@@ -84,7 +95,8 @@ void InventoryEquipment::SetStartEquipment() {
     for (const ItemInfo& record : records) {
         const Platform::Ref<Platform::ItemDefinition> definition = record.definition();
         const Platform::ItemCategory* category = definition ? definition->Category().Get() : nullptr;
-        if (category != nullptr && category->IsOrInherits(kEquippableCategory)) _equipmentItems.push_back(definition);
+        if (category != nullptr && category->IsOrInherits(kEquippableCategory))
+            _equipmentItems.push_back(definition);
     }
 }
 
@@ -113,8 +125,10 @@ ItemInfo InventoryEquipment::MainRecordOf(const Platform::ItemDefinition* defini
 void InventoryEquipment::Equip(const ItemInfo& record, Platform::ItemDefinition* definition) {
     Platform::Inventory* inventory = _inventory.Get();
     if (inventory == nullptr) return;
-    if (!record.IsEmpty()) inventory->EquippedItemCollection().AddItem(record);
-    else inventory->EquippedItemCollection().AddItem(Platform::Ref<Platform::ItemDefinition>(definition), 1);
+    if (!record.IsEmpty())
+        inventory->EquippedItemCollection().AddItem(record);
+    else
+        inventory->EquippedItemCollection().AddItem(Platform::Ref<Platform::ItemDefinition>(definition), 1);
 }
 
 void InventoryEquipment::NextEquipment() {
@@ -124,7 +138,8 @@ void InventoryEquipment::NextEquipment() {
     } else if (Shows(_equipmentItems[static_cast<std::size_t>(_currentEquipmentIndex)].Get())) {
         IncrementEquipmentIndex();
     }
-    Platform::ItemDefinition* definition = _equipmentItems[static_cast<std::size_t>(_currentEquipmentIndex)].Get();
+    Platform::ItemDefinition* definition =
+        _equipmentItems[static_cast<std::size_t>(_currentEquipmentIndex)].Get();
     Equip(MainRecordOf(definition), definition);
     IncrementEquipmentIndex();
 }
@@ -139,7 +154,8 @@ void InventoryEquipment::OnItemEquipped(const ItemInfo& itemInfo) {
     Platform::Inventory* inventory = _inventory.Get();
     // The shown item goes back to the main collection, which removes its instance.
     if (Equippable* shown = _currentEquippable.Get()) {
-        const ItemInfo shownRecord{1, shown->ItemInfo().item, inventory->EquippedItemCollection().weak_from_this()};
+        const ItemInfo shownRecord{1, shown->ItemInfo().item,
+                                   inventory->EquippedItemCollection().weak_from_this()};
         if (shownRecord.item && inventory->EquippedItemCollection().Contains(*shownRecord.item)) {
             inventory->MainItemCollection().AddItem(shownRecord);
         } else {
@@ -150,18 +166,20 @@ void InventoryEquipment::OnItemEquipped(const ItemInfo& itemInfo) {
     }
     const Platform::Ref<Platform::ItemDefinition> definition = itemInfo.definition();
     DataAssets::WeaponInfo* weapon =
-        definition ? definition->GetAttribute<Platform::Ref<DataAssets::WeaponInfo>>("Info", {}).Get() : nullptr;
+        definition ? definition->GetAttribute<Platform::Ref<DataAssets::WeaponInfo>>("Info", {}).Get()
+                   : nullptr;
     Platform::AssetHandle<Platform::SceneObject> handle;
     Equippable* equippable = nullptr;
     if (weapon != nullptr) {
         handle = Platform::Assets::InstantiateAsync(weapon->WeaponTemplateAsset(), _equipmentHolder);
         handle.WaitForCompletion();
-        if (Platform::SceneObject* instance = handle.Result().Get()) equippable = instance->GetComponent<Equippable>();
+        if (Platform::SceneObject* instance = handle.Result().Get())
+            equippable = instance->GetComponent<Equippable>();
     }
     if (equippable == nullptr) {
-        Platform::Debug::LogError(fmt::format(
-            "[InventoryEquipment]: The item has no weapon template to show | name = {0}",
-            definition ? definition->Name() : std::string("none")));
+        Platform::Debug::LogError(
+            fmt::format("[InventoryEquipment]: The item has no weapon template to show | name = {0}",
+                        definition ? definition->Name() : std::string("none")));
         if (handle.IsValid()) Platform::Assets::ReleaseInstance(handle);
         // Back where it came from, so nothing is lost.
         inventory->MainItemCollection().AddItem(itemInfo);
@@ -183,7 +201,8 @@ void InventoryEquipment::OnItemEquipped(const ItemInfo& itemInfo) {
 
 void InventoryEquipment::OnUsedUp(const ItemInfo& itemInfo) {
     if (_isPlayer) RemovePlayerItem(itemInfo.definition().Get());
-    if (Platform::Inventory* inventory = _inventory.Get()) inventory->EquippedItemCollection().RemoveItem(itemInfo);
+    if (Platform::Inventory* inventory = _inventory.Get())
+        inventory->EquippedItemCollection().RemoveItem(itemInfo);
     NextEquipment();
 }
 
@@ -202,8 +221,9 @@ void InventoryEquipment::AddPlayerItem(Platform::ItemDefinition* definition) {
 }
 
 void InventoryEquipment::RemovePlayerItem(Platform::ItemDefinition* definition) {
-    auto it = std::find_if(_equipmentItems.begin(), _equipmentItems.end(),
-                           [definition](const Platform::Ref<Platform::ItemDefinition>& d) { return d.Get() == definition; });
+    auto it = std::find_if(
+        _equipmentItems.begin(), _equipmentItems.end(),
+        [definition](const Platform::Ref<Platform::ItemDefinition>& d) { return d.Get() == definition; });
     if (it != _equipmentItems.end()) _equipmentItems.erase(it);
 }
 
@@ -212,7 +232,8 @@ void InventoryEquipment::HideAllEquipments() {
     Equippable* shown = _currentEquippable.Get();
     Platform::Inventory* inventory = _inventory.Get();
     if (shown == nullptr || inventory == nullptr) return;
-    const ItemInfo shownRecord{1, shown->ItemInfo().item, inventory->EquippedItemCollection().weak_from_this()};
+    const ItemInfo shownRecord{1, shown->ItemInfo().item,
+                               inventory->EquippedItemCollection().weak_from_this()};
     // Pre-made equipment is in no collection: it stays where the template put it.
     if (!shownRecord.item || !inventory->EquippedItemCollection().Contains(*shownRecord.item)) return;
     _cachedEquippable = shownRecord.definition();

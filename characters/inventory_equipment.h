@@ -55,7 +55,9 @@ public:
     bool IsHidden() const { return _isHided; }
     bool IsPlayer() const { return _isPlayer; }
     int CurrentEquipmentIndex() const { return _currentEquipmentIndex; }
-    const std::vector<Platform::Ref<Platform::ItemDefinition>>& EquipmentItems() const { return _equipmentItems; }
+    const std::vector<Platform::Ref<Platform::ItemDefinition>>& EquipmentItems() const {
+        return _equipmentItems;
+    }
 
     // ---- designer fields ----
     Platform::Ref<Platform::Inventory> _inventory;

@@ -17,7 +17,9 @@ namespace Korvane::Scripts::Characters {
 
 using Platform::Vector3;
 
-void Melee::Reflect(Platform::TypeBuilder<Melee>& type) { type.Field("_kickableTags", &Melee::_kickableTags); }
+void Melee::Reflect(Platform::TypeBuilder<Melee>& type) {
+    type.Field("_kickableTags", &Melee::_kickableTags);
+}
 KORVANE_REGISTER_COMPONENT(Melee, Weapon);
 
 void Melee::InitEquippable(const Platform::ItemInfo& itemInfo) {
@@ -51,15 +53,16 @@ void Melee::MeleeKick() {
     const Platform::SceneObject* holderObject = &holder->sceneObject();
     const Vector3 forward = Platform::SafeNormalize(holder->forward());
     std::array<Platform::RaycastHit, kHitBuffer> hits{};
-    const int count = Platform::Physics::BoxCastNonAlloc(holder->position() + Platform::kVectorUp, Vector3(kHalfExtent),
-                                                         forward, hits, Platform::QuaternionIdentity(),
-                                                         _hitZoneDistance, _layersToAttack);
+    const int count = Platform::Physics::BoxCastNonAlloc(
+        holder->position() + Platform::kVectorUp, Vector3(kHalfExtent), forward, hits,
+        Platform::QuaternionIdentity(), _hitZoneDistance, _layersToAttack);
     for (int i = 0; i < count; ++i) {
         const Platform::RaycastHit& hit = hits[static_cast<std::size_t>(i)];
         Platform::Rigidbody* body = hit.rigidbody.Get();
         Platform::Collider* collider = hit.collider.Get();
         if (body == nullptr || collider == nullptr || &body->sceneObject() == holderObject) continue;
-        if (!HelpfulScripts::Tags::TagExtensions::HasAnyTag(&collider->sceneObject(), _kickableTags)) continue;
+        if (!HelpfulScripts::Tags::TagExtensions::HasAnyTag(&collider->sceneObject(), _kickableTags))
+            continue;
         if (Platform::AudioSource* source = _audioSource.Get(); source != nullptr && source->isPlaying())
             source->PlayOneShot(_useSound);
         MakeDamage(collider, forward, hit.point, 1.f);

@@ -25,17 +25,18 @@ KORVANE_REGISTER_COMPONENT(MotorInventoryEquipment, InventoryEquipment);
 
 void MotorInventoryEquipment::TakeAnimation(const Platform::ItemDefinition* definition) {
     _currentEquipmentAnimation =
-        definition != nullptr ? definition->GetAttribute<Platform::Ref<EquipmentAnimationInfo>>("AnimationType", {})
-                              : Platform::Ref<EquipmentAnimationInfo>{};
+        definition != nullptr
+            ? definition->GetAttribute<Platform::Ref<EquipmentAnimationInfo>>("AnimationType", {})
+            : Platform::Ref<EquipmentAnimationInfo>{};
     if (const EquipmentAnimationInfo* animation = _currentEquipmentAnimation.Get())
         PlayClip(animation->Idle(), animation->IdleMask(), kEquipFade);
 }
 
-void MotorInventoryEquipment::PlayClip(const EquipmentClipTransition& clip, Platform::AvatarMask* mask, float fade,
-                                       std::function<void()> onEnd) {
+void MotorInventoryEquipment::PlayClip(const EquipmentClipTransition& clip, Platform::AvatarMask* mask,
+                                       float fade, std::function<void()> onEnd) {
     if (MotorClipMonitor* monitor = _clipMonitor.Get())
-        monitor->PlayAnimation(ToTransition(clip), fade, Platform::Ref<Platform::AvatarMask>(mask), kEquipmentLayer,
-                               std::move(onEnd), false, false);
+        monitor->PlayAnimation(ToTransition(clip), fade, Platform::Ref<Platform::AvatarMask>(mask),
+                               kEquipmentLayer, std::move(onEnd), false, false);
 }
 
 bool MotorInventoryEquipment::IsPlaying(const EquipmentClipTransition& clip) const {
@@ -67,8 +68,10 @@ void MotorInventoryEquipment::UseEquipment(bool inUse) {
     if (equippable == nullptr) return;
     const EquipmentAnimationInfo* animation = _currentEquipmentAnimation.Get();
     if (animation != nullptr && !IsPlaying(animation->Action())) {
-        if (inUse && !IsPlaying(animation->Aim())) PlayClip(animation->Aim(), animation->AimMask(), kAimFade);
-        else if (!inUse && !IsPlaying(animation->Idle())) PlayClip(animation->Idle(), animation->IdleMask(), kAimFade);
+        if (inUse && !IsPlaying(animation->Aim()))
+            PlayClip(animation->Aim(), animation->AimMask(), kAimFade);
+        else if (!inUse && !IsPlaying(animation->Idle()))
+            PlayClip(animation->Idle(), animation->IdleMask(), kAimFade);
     }
     if (!equippable->Use(inUse) || animation == nullptr) return;
     Platform::Ref<MotorInventoryEquipment> self{this};
@@ -80,8 +83,10 @@ void MotorInventoryEquipment::UseEquipment(bool inUse) {
 void MotorInventoryEquipment::OnActionEnd() {
     const EquipmentAnimationInfo* animation = _currentEquipmentAnimation.Get();
     if (animation == nullptr || !IsPlaying(animation->Action())) return;
-    if (_isUsing) PlayClip(animation->Aim(), animation->AimMask(), kAimFade);
-    else PlayClip(animation->Idle(), animation->IdleMask(), kAimFade);
+    if (_isUsing)
+        PlayClip(animation->Aim(), animation->AimMask(), kAimFade);
+    else
+        PlayClip(animation->Idle(), animation->IdleMask(), kAimFade);
 }
 
 }  // namespace Korvane::Scripts::Characters

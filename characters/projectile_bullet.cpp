@@ -56,7 +56,8 @@ void ProjectileBullet::OnComplete() {
 }
 
 bool ProjectileBullet::Ignored(const Platform::Collider& other) const {
-    return !_tagsToIgnore.empty() && HelpfulScripts::Tags::TagExtensions::HasAnyTag(&other.sceneObject(), _tagsToIgnore);
+    return !_tagsToIgnore.empty() &&
+           HelpfulScripts::Tags::TagExtensions::HasAnyTag(&other.sceneObject(), _tagsToIgnore);
 }
 
 void ProjectileBullet::Travel(Vector3 from, Vector3 to) {

@@ -18,9 +18,9 @@ KORVANE_REGISTER_COMPONENT(RangeShootable, Shootable);
 
 int RangeShootable::FanPoolSize(float shotGap, float cooldown, int fractionsCount) {
     if (fractionsCount <= 0) {
-        Platform::Debug::LogError(
-            fmt::format("[RangeShootable]: A fan weapon needs a FractionsCount above 0 | FractionsCount = {0}",
-                        fractionsCount));
+        Platform::Debug::LogError(fmt::format(
+            "[RangeShootable]: A fan weapon needs a FractionsCount above 0 | FractionsCount = {0}",
+            fractionsCount));
         return 0;
     }
     const float gap = shotGap != 0.f ? shotGap : cooldown;

@@ -12,8 +12,8 @@ public:
 
     void InitEquippable(const Platform::ItemInfo& itemInfo) override;
 
-    // N(4 / (g / n)) + n + 1, g the shot gap or the cooldown, n the projectiles per shot; 0 when g or n is not
-    // above 0.
+    // N(4 / (g / n)) + n + 1, g the shot gap or the cooldown, n the projectiles per shot; 0 when g or n is
+    // not above 0.
     static int FanPoolSize(float shotGap, float cooldown, int fractionsCount);
     // The i-th of n directions (i from 1), in the muzzle's local space: (2i / (n + 1) − 1, 0, 1).
     static Platform::Vector3 LocalFanDirection(int i, int n);

@@ -38,15 +38,17 @@ KORVANE_REGISTER_COMPONENT(Shootable, Weapon);
 int Shootable::PoolSize(float shotGap, float cooldown) {
     const float gap = shotGap != 0.f ? shotGap : cooldown;
     if (!(gap > 0.f) || !std::isfinite(gap)) {
-        Platform::Debug::LogError(fmt::format(
-            "[Shootable]: A shooting weapon needs a ShotGap or a Cooldown above 0 | ShotGap = {0}, Cooldown = {1}",
-            shotGap, cooldown));
+        Platform::Debug::LogError(
+            fmt::format("[Shootable]: A shooting weapon needs a ShotGap or a Cooldown above 0 | ShotGap = "
+                        "{0}, Cooldown = {1}",
+                        shotGap, cooldown));
         return 0;
     }
     const float perLifetime = _projectilesMaxLifeTime / gap;
     if (perLifetime > static_cast<float>(kMaxPoolSize - 1)) {
-        Platform::Debug::LogError(fmt::format(
-            "[Shootable]: The projectile pool is capped | wanted = {0}, cap = {1}", perLifetime + 1.f, kMaxPoolSize));
+        Platform::Debug::LogError(
+            fmt::format("[Shootable]: The projectile pool is capped | wanted = {0}, cap = {1}",
+                        perLifetime + 1.f, kMaxPoolSize));
         return kMaxPoolSize;
     }
     return static_cast<int>(std::nearbyint(perLifetime)) + 1;
@@ -66,8 +68,8 @@ void Shootable::InitProjectiles(int count) {
     _projectileIndex = 0;
     if (count <= 0) return;
     if (!_projectileAsset.IsValid()) {
-        Platform::Debug::LogError(
-            fmt::format("[Shootable]: The weapon names no projectile template | name = {0}", sceneObject().name()));
+        Platform::Debug::LogError(fmt::format(
+            "[Shootable]: The weapon names no projectile template | name = {0}", sceneObject().name()));
         return;
     }
     _projectiles.reserve(static_cast<std::size_t>(count));
@@ -76,19 +78,22 @@ void Shootable::InitProjectiles(int count) {
     // deals the weapon's damage.
     const std::shared_ptr<WeaponStrike> strike = Strike();
     const Platform::LayerMask layers = _layersToAttack;
-    ProjectileBase::CollisionCallback onCollision = [strike, layers](Platform::Collider& target, Vector3 direction,
-                                                                     Vector3 position) {
+    ProjectileBase::CollisionCallback onCollision = [strike, layers](Platform::Collider& target,
+                                                                     Vector3 direction, Vector3 position) {
         if (layers.Contains(Platform::LayerIndex(target.sceneObject().layer())))
             strike->Apply(target, direction, position, 1.f);
     };
     for (int i = 0; i < count; ++i) {
-        Platform::AssetHandle<Platform::SceneObject> handle = Platform::Assets::InstantiateAsync(_projectileAsset);
+        Platform::AssetHandle<Platform::SceneObject> handle =
+            Platform::Assets::InstantiateAsync(_projectileAsset);
         handle.WaitForCompletion();
         Platform::SceneObject* instance = handle.Result().Get();
-        ProjectileBase* projectile = instance != nullptr ? instance->GetComponentInChildren<ProjectileBase>(true) : nullptr;
+        ProjectileBase* projectile =
+            instance != nullptr ? instance->GetComponentInChildren<ProjectileBase>(true) : nullptr;
         if (projectile == nullptr) {
-            Platform::Debug::LogError(fmt::format(
-                "[Shootable]: A projectile could not be made and is skipped | AssetGUID = {0}", _projectileAsset.guid));
+            Platform::Debug::LogError(
+                fmt::format("[Shootable]: A projectile could not be made and is skipped | AssetGUID = {0}",
+                            _projectileAsset.guid));
             if (instance != nullptr) Platform::Assets::ReleaseInstance(handle);
             continue;
         }
@@ -111,7 +116,8 @@ bool Shootable::Use(bool inUse) {
     }
     if (_gapTimeLeft > 0 || _firstShotTimeDelayLeft > 0) return false;
     if (_cooldownTimeLeft > 0) {
-        if (Platform::AudioSource* source = _audioSource.Get(); source != nullptr && _playLoop) source->Stop();
+        if (Platform::AudioSource* source = _audioSource.Get(); source != nullptr && _playLoop)
+            source->Stop();
         return false;
     }
     DecreaseUsageCount(1);

@@ -1,8 +1,8 @@
 // A ranged weapon: it fires projectiles from a pool it loads, blocking, at initialisation (enough for one
 // lifetime of continuous fire, plus one) and reuses in turn. Timers (shot gap, first-shot delay, cooldown)
-// fall by the physics step on every Use call, whatever the caller's cadence, and only inside Use calls. A shot
-// decided in Use is fired at the weapon's next late frame; a shot whose pool was released meanwhile (the last
-// use of a limited weapon) is dropped.
+// fall by the physics step on every Use call, whatever the caller's cadence, and only inside Use calls. A
+// shot decided in Use is fired at the weapon's next late frame; a shot whose pool was released meanwhile (the
+// last use of a limited weapon) is dropped.
 #pragma once
 
 #include <vector>
@@ -53,7 +53,8 @@ protected:
     virtual void InitProjectiles(int count);
     void PlayShotFX();
     virtual void Shoot();
-    // The muzzle's forward, level; the holder's when the muzzle points straight up or down. Zero when both do.
+    // The muzzle's forward, level; the holder's when the muzzle points straight up or down. Zero when both
+    // do.
     Platform::Vector3 LevelDirection(Platform::Vector3 direction) const;
 
     float _shotGap = 0;

@@ -24,7 +24,8 @@ constexpr const char* kKickableTag = "KickableTag";
 constexpr const char* kDamagableTag = "DamagableTag";
 }  // namespace
 
-void WeaponStrike::Apply(Platform::Collider& target, Vector3 direction, Vector3 position, float multiplier) const {
+void WeaponStrike::Apply(Platform::Collider& target, Vector3 direction, Vector3 position,
+                         float multiplier) const {
     (void)position;
     const Vector3 force =
         (pushForce * Platform::SafeNormalize(direction) + Platform::kVectorUp * upwardForce) * multiplier;
@@ -36,8 +37,9 @@ void WeaponStrike::Apply(Platform::Collider& target, Vector3 direction, Vector3 
             hit.force = TagExtensions::HasTag(&object, kKickableTag) ? force : Platform::SafeNormalize(force);
             DamageCharacter(*character, hit);
         } else {
-            Platform::Debug::LogError(fmt::format(
-                "[Weapon]: A character without a MainCharacterController was hit | name = {0}", object.name()));
+            Platform::Debug::LogError(
+                fmt::format("[Weapon]: A character without a MainCharacterController was hit | name = {0}",
+                            object.name()));
         }
     } else if (KickTarget* kickable = pushesKickables ? object.GetComponent<KickTarget>() : nullptr) {
         kickable->Push(force, damage * multiplier, Platform::ForceMode::Impulse);
@@ -48,15 +50,17 @@ void WeaponStrike::Apply(Platform::Collider& target, Vector3 direction, Vector3 
             if (auto* dealer = object.GetComponent<HelpfulScripts::Utils::DamageDealer>())
                 dealer->TakeDamage(damage * multiplier, force, Vector3(0.f));
             else
-                Platform::Debug::LogError(fmt::format(
-                    "[Weapon]: A damagable object without a DamageDealer was hit | name = {0}", object.name()));
+                Platform::Debug::LogError(
+                    fmt::format("[Weapon]: A damagable object without a DamageDealer was hit | name = {0}",
+                                object.name()));
         }
     }
     if (Platform::FeedbackPlayer* feedback = damageFeedback.Get()) feedback->PlayFeedbacks();
 }
 
 void Weapon::Reflect(Platform::TypeBuilder<Weapon>& type) {
-    type.Field("_layersToAttack", &Weapon::_layersToAttack).Field("_damageFeedback", &Weapon::_damageFeedback);
+    type.Field("_layersToAttack", &Weapon::_layersToAttack)
+        .Field("_damageFeedback", &Weapon::_damageFeedback);
 }
 KORVANE_REGISTER_COMPONENT(Weapon, Equippable);
 

@@ -30,13 +30,16 @@ void CallDamageEntry(Controller& target, const CharacterHit& hit) {
     } else {
         if (s_reportedMissingEntry) return;
         s_reportedMissingEntry = true;
-        Platform::Debug::LogWarning("[Weapon]: characters have no damage entry; weapon hits on characters are dropped");
+        Platform::Debug::LogWarning(
+            "[Weapon]: characters have no damage entry; weapon hits on characters are dropped");
     }
 }
 
 }  // namespace
 
-void SetCharacterDamageRoute(CharacterDamageRoute route) { s_route = route; }
+void SetCharacterDamageRoute(CharacterDamageRoute route) {
+    s_route = route;
+}
 
 void DamageCharacter(MainCharacterController& target, const CharacterHit& hit) {
     if (s_route != nullptr) {

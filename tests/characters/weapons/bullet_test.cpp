@@ -13,14 +13,18 @@ protected:
         Ref<SceneObject> o = Platform::Assets::Instantiate(Platform::AssetReference("templates/Bullet"));
         auto* bullet = o->GetComponent<ProjectileBullet>();
         bullet->_goThrough = goThrough;
-        bullet->Init(speed, [this](Platform::Collider& c, Vector3, Vector3 point) {
-            hits.push_back(c.sceneObject().name());
-            points.push_back(point);
-        }, 4.f);
+        bullet->Init(
+            speed,
+            [this](Platform::Collider& c, Vector3, Vector3 point) {
+                hits.push_back(c.sceneObject().name());
+                points.push_back(point);
+            },
+            4.f);
         o->SetActive(false);
         return *bullet;
     }
-    Platform::BoxCollider& Wall(const std::string& name, float z, bool trigger = false, const char* tag = nullptr) {
+    Platform::BoxCollider& Wall(const std::string& name, float z, bool trigger = false,
+                                const char* tag = nullptr) {
         SceneObject* o = SceneObject::Create(name);
         o->SetActive(false);
         o->transform().SetPosition(Vector3(0.f, 0.f, z));
@@ -28,8 +32,9 @@ protected:
         box->size = Vector3(4.f, 4.f, 0.05f);
         box->SetIsTrigger(trigger);
         if (tag != nullptr)
-            o->AddComponent<HelpfulScripts::Tags::Tags>()->tags = {Platform::Assets::LoadAssetBlocking<HelpfulScripts::Tags::Tag>(
-                Platform::AssetReference(std::string("data/tags/") + tag))};
+            o->AddComponent<HelpfulScripts::Tags::Tags>()->tags = {
+                Platform::Assets::LoadAssetBlocking<HelpfulScripts::Tags::Tag>(
+                    Platform::AssetReference(std::string("data/tags/") + tag))};
         o->SetActive(true);
         return *box;
     }
@@ -79,10 +84,13 @@ TEST_P(BulletFilterTest, TriggersAndIgnoredTagsAreNotHits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Filter, BulletFilterTest,
-                         testing::Values(FilterCase{"Solid", false, nullptr, 1}, FilterCase{"Trigger", true, nullptr, 0},
+                         testing::Values(FilterCase{"Solid", false, nullptr, 1},
+                                         FilterCase{"Trigger", true, nullptr, 0},
                                          FilterCase{"IgnoredTag", false, "IgnoreTag", 0},
                                          FilterCase{"OtherTag", false, "KickableTag", 1}),
-                         [](const testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<FilterCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(BulletTest, AnIdleBulletTouchesNothingAndABulletEndsAfterItsLifetime) {
     Wall("Wall", 0.f);

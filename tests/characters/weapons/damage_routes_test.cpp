@@ -51,7 +51,8 @@ protected:
         o->transform().SetPosition(Vector3(0.f, 0.f, 3.f));
         std::vector<Ref<Tag>> tags;
         auto tag = [](const char* name) {
-            return Platform::Assets::LoadAssetBlocking<Tag>(Platform::AssetReference(std::string("data/tags/") + name));
+            return Platform::Assets::LoadAssetBlocking<Tag>(
+                Platform::AssetReference(std::string("data/tags/") + name));
         };
         Platform::Collider* collider = nullptr;
         switch (kind) {
@@ -107,7 +108,8 @@ TEST_P(DamageRouteTest, TheTagsChooseTheRoute) {
         EXPECT_NEAR(Platform::Magnitude(CharacterHits()[0].hit.force), c.forceLength, 1e-4f);
         EXPECT_EQ(CharacterHits()[0].hit.damage, 10.f);
         EXPECT_TRUE(CharacterHits()[0].hit.withBlood);
-        EXPECT_FALSE(CharacterHits()[0].hit.withGore || CharacterHits()[0].hit.forceFall || CharacterHits()[0].hit.forceDeath);
+        EXPECT_FALSE(CharacterHits()[0].hit.withGore || CharacterHits()[0].hit.forceFall ||
+                     CharacterHits()[0].hit.forceDeath);
     }
     if (auto* crate = target->sceneObject().GetComponent<Crate>()) {
         EXPECT_EQ(static_cast<int>(crate->pushes.size()), c.pushes);
@@ -127,7 +129,8 @@ TEST_P(DamageRouteTest, TheTagsChooseTheRoute) {
 INSTANTIATE_TEST_SUITE_P(
     Routes, DamageRouteTest,
     testing::Values(RouteCase{"CharacterGetsAOneUnitPush", Target::Character, 1, 1.f, 0.f, 0},
-                    RouteCase{"KickableCharacterGetsTheWholeForce", Target::KickableCharacter, 1, 5.f, 0.f, 0},
+                    RouteCase{"KickableCharacterGetsTheWholeForce", Target::KickableCharacter, 1, 5.f, 0.f,
+                              0},
                     RouteCase{"MeleePushesAKickableProp", Target::CrateStruckByMelee, 0, 0.f, 0.f, 1},
                     RouteCase{"DamagableBodyIsPushedAndDamaged", Target::DamagableBody, 0, 5.f, 10.f, 0},
                     RouteCase{"PlainBodyIsOnlyPushed", Target::PlainBody, 0, 5.f, 0.f, 0}),
@@ -166,8 +169,11 @@ TEST_P(FriendlyFireTest, ABulletHurtsWhatItsWeaponAttacksWhateverSideItIsOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layers, FriendlyFireTest,
-                         testing::Values(LayerCase{"AttackedLayer", true, 1}, LayerCase{"OtherLayer", false, 0}),
-                         [](const testing::TestParamInfo<LayerCase>& info) { return std::string(info.param.name); });
+                         testing::Values(LayerCase{"AttackedLayer", true, 1},
+                                         LayerCase{"OtherLayer", false, 0}),
+                         [](const testing::TestParamInfo<LayerCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace Korvane::Scripts::Characters::Testing

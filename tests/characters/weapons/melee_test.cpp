@@ -11,7 +11,8 @@ namespace {
 
 using MeleeTest = WeaponsTest;
 
-Platform::Rigidbody& Body(const std::string& name, Vector3 at, bool tagged, Platform::Transform* parent = nullptr) {
+Platform::Rigidbody& Body(const std::string& name, Vector3 at, bool tagged,
+                          Platform::Transform* parent = nullptr) {
     SceneObject* o = SceneObject::Create(name, parent);
     o->SetActive(false);
     o->transform().SetPosition(at);
@@ -19,8 +20,9 @@ Platform::Rigidbody& Body(const std::string& name, Vector3 at, bool tagged, Plat
     auto* body = o->AddComponent<Platform::Rigidbody>();
     body->useGravity = false;
     if (tagged)
-        o->AddComponent<HelpfulScripts::Tags::Tags>()->tags = {Platform::Assets::LoadAssetBlocking<HelpfulScripts::Tags::Tag>(
-            Platform::AssetReference("data/tags/DamagableTag"))};
+        o->AddComponent<HelpfulScripts::Tags::Tags>()->tags = {
+            Platform::Assets::LoadAssetBlocking<HelpfulScripts::Tags::Tag>(
+                Platform::AssetReference("data/tags/DamagableTag"))};
     o->SetActive(true);
     return *body;
 }
@@ -32,8 +34,9 @@ TEST_F(MeleeTest, AStrikeHitsTaggedBodiesAheadAndNeverTheHoldersOwn) {
     own->SetActive(false);
     own->AddComponent<Platform::BoxCollider>();
     own->AddComponent<Platform::Rigidbody>()->useGravity = false;
-    own->AddComponent<HelpfulScripts::Tags::Tags>()->tags = {Platform::Assets::LoadAssetBlocking<HelpfulScripts::Tags::Tag>(
-        Platform::AssetReference("data/tags/DamagableTag"))};
+    own->AddComponent<HelpfulScripts::Tags::Tags>()->tags = {
+        Platform::Assets::LoadAssetBlocking<HelpfulScripts::Tags::Tag>(
+            Platform::AssetReference("data/tags/DamagableTag"))};
     own->SetActive(true);
     Platform::Rigidbody& untagged = Body("Untagged", Vector3(0.f, 1.f, 1.f), false);
     Step(1);

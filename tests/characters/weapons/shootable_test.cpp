@@ -16,8 +16,8 @@ struct TimingCase {
     float shotGap;
     float cooldown;
     int cooldownUseCount;
-    const char* calls;   // H held, R released: one Use call each
-    const char* shots;   // 1 where the call fired
+    const char* calls;  // H held, R released: one Use call each
+    const char* shots;  // 1 where the call fired
 };
 
 class ShootableTimingTest : public WeaponsTest, public testing::WithParamInterface<TimingCase> {};
@@ -69,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(Pool, PoolSizeTest,
                          testing::Values(PoolCase{0.25f, 0.f, 0, 17}, PoolCase{0.f, 0.5f, 0, 9},
                                          PoolCase{8.f, 0.f, 0, 1},  // 0.5 rounds to 0
                                          PoolCase{1.f, 0.f, 2, 11}, PoolCase{0.f, 0.f, 0, 0},
-                                         PoolCase{0.f, 0.f, 3, 0}, PoolCase{1e-6f, 0.f, 0, Shootable::kMaxPoolSize}));
+                                         PoolCase{0.f, 0.f, 3, 0},
+                                         PoolCase{1e-6f, 0.f, 0, Shootable::kMaxPoolSize}));
 
 class PoolTest : public WeaponsTest {
 protected:
@@ -107,7 +108,8 @@ TEST_F(PoolTest, AFanStartsOnlyIdleProjectilesAndSpreadsThemInsideTheQuarterTurn
     Holder h = MakeHolder({"Fan"});
     const auto pool = Pool(*h.slot);
     ASSERT_EQ(pool.size(), 16u);
-    for (std::size_t i = 0; i + 2 < pool.size(); ++i) pool[i]->StartProjectile(Vector3(0.f, 0.f, -50.f), Vector3(0.f, 0.f, -1.f));
+    for (std::size_t i = 0; i + 2 < pool.size(); ++i)
+        pool[i]->StartProjectile(Vector3(0.f, 0.f, -50.f), Vector3(0.f, 0.f, -1.f));
     ASSERT_EQ(Flying(pool), 14);
     ASSERT_TRUE(h.slot->CurrentEquippable()->Use(true));
     Step(1);

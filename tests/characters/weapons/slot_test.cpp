@@ -18,8 +18,11 @@ TEST_F(SlotTest, StartListsOnlyEquippableItemsInCollectionOrderAndShowsTheFirst)
     EXPECT_EQ(Names(*h.slot), (std::vector<std::string>{"Gun", "Axe", "Fan"}));
     EXPECT_EQ(Shown(*h.slot), "Gun");
     EXPECT_EQ(h.slot->CurrentEquipmentIndex(), 1);
-    EXPECT_EQ(h.inventory->EquippedItemCollection().GetItemAmount(Ref<Platform::ItemDefinition>(Definition("Gun"))), 1);
-    EXPECT_EQ(h.inventory->MainItemCollection().GetItemAmount(Ref<Platform::ItemDefinition>(Definition("Gun"))), 0);
+    EXPECT_EQ(
+        h.inventory->EquippedItemCollection().GetItemAmount(Ref<Platform::ItemDefinition>(Definition("Gun"))),
+        1);
+    EXPECT_EQ(
+        h.inventory->MainItemCollection().GetItemAmount(Ref<Platform::ItemDefinition>(Definition("Gun"))), 0);
     EXPECT_EQ(&h.slot->CurrentEquippable()->transform().parent()->sceneObject(), &h.hand->sceneObject());
 }
 
@@ -129,7 +132,9 @@ TEST_F(SlotTest, AnItemWithoutAWeaponTemplateIsLoggedAndKeptInTheMainCollection)
     h.slot->NextEquipment();
     EXPECT_EQ(h.slot->CurrentEquippable(), nullptr);
     EXPECT_TRUE(log->ContainsSubstring("The item has no weapon template"));
-    EXPECT_EQ(h.inventory->MainItemCollection().GetItemAmount(Ref<Platform::ItemDefinition>(Definition("Potion"))), 1);
+    EXPECT_EQ(
+        h.inventory->MainItemCollection().GetItemAmount(Ref<Platform::ItemDefinition>(Definition("Potion"))),
+        1);
 }
 
 TEST_F(SlotTest, ASlotWithoutAnInventoryDoesNothing) {
@@ -156,9 +161,9 @@ class PreMadeTest : public WeaponsTest, public testing::WithParamInterface<bool>
 TEST_P(PreMadeTest, PreMadeEquipmentTakesItsClipsFromItsDefinitionOrPlaysNone) {
     const bool withAnimation = GetParam();
     if (withAnimation)
-        Definition("Gun")->SetAttribute("AnimationType",
-                                        Platform::Assets::LoadAssetBlocking<DataAssets::EquipmentAnimationInfo>(
-                                            Platform::AssetReference("data/anim/GunAnimation")));
+        Definition("Gun")->SetAttribute(
+            "AnimationType", Platform::Assets::LoadAssetBlocking<DataAssets::EquipmentAnimationInfo>(
+                                 Platform::AssetReference("data/anim/GunAnimation")));
     SceneObject* o = SceneObject::Create("Enemy");
     o->SetActive(false);
     auto* hand = &SceneObject::Create("Hand", &o->transform())->transform();

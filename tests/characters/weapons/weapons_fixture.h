@@ -24,11 +24,11 @@
 
 namespace Korvane::Scripts::Characters::Testing {
 
+using HelpfulScripts::EventSystem::EventController;
+using HelpfulScripts::EventSystem::EventMessage;
 using Platform::Ref;
 using Platform::SceneObject;
 using Platform::Vector3;
-using HelpfulScripts::EventSystem::EventController;
-using HelpfulScripts::EventSystem::EventMessage;
 
 struct RecordedHit {
     MainCharacterController* target = nullptr;
@@ -47,7 +47,8 @@ protected:
         ContentTest::SetUp();
         for (const char* tag : {"CharacterTag", "KickableTag", "DamagableTag", "IgnoreTag"})
             Write(std::string("data/tags/") + tag + ".asset.json",
-                  std::string(R"({"$id": "data/tags/)") + tag + R"(", "$type": "Tag", "name": ")" + tag + R"("})");
+                  std::string(R"({"$id": "data/tags/)") + tag + R"(", "$type": "Tag", "name": ")" + tag +
+                      R"("})");
         Write("data/items/Equippable.asset.json",
               R"({"$id": "data/items/Equippable", "$type": "ItemCategory", "name": "Equippable"})");
         Write("data/items/Weapon.asset.json", R"({"$id": "data/items/Weapon", "$type": "ItemCategory",
@@ -112,8 +113,10 @@ protected:
         if (player) h.object->AddComponent<MotorInputCharacter>();
         h.object->SetActive(true);
         for (std::size_t i = 0; i < items.size(); ++i) {
-            Platform::ItemInfo added = h.inventory->AddItem(Ref<Platform::ItemDefinition>(Definition(items[i])));
-            if (i < usageCounts.size()) added.item->SetAttribute<int>(Equippable::kUsageCountAttribute, usageCounts[i]);
+            Platform::ItemInfo added =
+                h.inventory->AddItem(Ref<Platform::ItemDefinition>(Definition(items[i])));
+            if (i < usageCounts.size())
+                added.item->SetAttribute<int>(Equippable::kUsageCountAttribute, usageCounts[i]);
         }
         Step(1);  // the slot starts
         return h;
@@ -133,8 +136,9 @@ private:
                   R"("}}}, "itemAttributes": {"UsageCount": {"int": 0}}})");
         Write("data/weapons/" + name + ".asset.json",
               R"({"$id": "data/weapons/)" + name + R"(", "$type": "WeaponInfo", "name": ")" + name +
-                  R"(", "fields": {"WeaponName": ")" + name + R"(", "_itemDefinition": {"$ref": "data/items/)" +
-                  name + R"("}, "_weapoTemplateAsset": {"$ref": "templates/)" + name + R"("}}})");
+                  R"(", "fields": {"WeaponName": ")" + name +
+                  R"(", "_itemDefinition": {"$ref": "data/items/)" + name +
+                  R"("}, "_weapoTemplateAsset": {"$ref": "templates/)" + name + R"("}}})");
     }
     void Shooter(const std::string& name, const std::string& type) {
         Write("templates/" + name + ".template.json",
@@ -151,11 +155,14 @@ private:
 class HudLog {
 public:
     HudLog() {
-        _keys[0] = EventController::AddListener(
-            EventMessage::IsEquipmentUsageLimited, [this](bool limited) { lines.push_back("limited:" + std::to_string(limited)); });
-        _keys[1] = EventController::AddListener(
-            EventMessage::SetEquipmentUsageCount, [this](int count) { lines.push_back("count:" + std::to_string(count)); });
-        _keys[2] = EventController::AddListener(EventMessage::ReloadWeapon, [this](float fill) { reloads.push_back(fill); });
+        _keys[0] = EventController::AddListener(EventMessage::IsEquipmentUsageLimited, [this](bool limited) {
+            lines.push_back("limited:" + std::to_string(limited));
+        });
+        _keys[1] = EventController::AddListener(EventMessage::SetEquipmentUsageCount, [this](int count) {
+            lines.push_back("count:" + std::to_string(count));
+        });
+        _keys[2] = EventController::AddListener(EventMessage::ReloadWeapon,
+                                                [this](float fill) { reloads.push_back(fill); });
     }
     ~HudLog() {
         EventController::RemoveListener(EventMessage::IsEquipmentUsageLimited, _keys[0]);

@@ -61,7 +61,8 @@ TEST_F(ArenaWeaponsTest, TheHeroAndTheEnemyHoldTheWeaponsOfTheirStartItems) {
 TEST_F(ArenaWeaponsTest, ABulletFromThePoolHitsTheEnemyAndGoesBackToThePool) {
     enemy->SetPosition(Vector3(0.25f, 0.01f, -7.f));  // inside the hero's aim zone
     Frames(2);
-    auto* pistol = static_cast<Shootable*>(hero->GetComponent<MotorInventoryEquipment>()->CurrentEquippable());
+    auto* pistol =
+        static_cast<Shootable*>(hero->GetComponent<MotorInventoryEquipment>()->CurrentEquippable());
     ASSERT_NE(pistol, nullptr);
     ASSERT_FALSE(pistol->Projectiles().empty());
     const Platform::Ref<ProjectileBase> bullet = pistol->Projectiles()[0];
