@@ -1,5 +1,6 @@
 // Shooting weapons: timers by the physics step, pool sizes, the pool in turn and the fan's idle-only shots,
 // and the release of the pool when the weapon goes.
+#include <algorithm>
 #include <cmath>
 
 #include "characters/projectile_base.h"
@@ -156,6 +157,41 @@ TEST_F(PoolTest, AReusedProjectileCompletesWhenItsFirstCountdownRunsOut) {
     Step(140);  // the first countdown ends about 2 s into the second flight
     EXPECT_FALSE(p.IsStarted());
 }
+
+}  // namespace
+}  // namespace Korvane::Scripts::Characters::Testing
+
+namespace Korvane::Scripts::Characters::Testing {
+namespace {
+
+class ReloadBarTest : public WeaponsTest, public testing::WithParamInterface<bool> {};
+
+// The reload bar fills while the cooldown falls and ends at 1; a non-player's weapon never reports it.
+TEST_P(ReloadBarTest, TheReloadBarFillsDuringACooldownForThePlayerOnly) {
+    const bool player = GetParam();
+    Platform::ItemDefinition* gun = Definition("Gun");
+    gun->SetAttribute<float>("ShotGap", 1.f / 64);
+    gun->SetAttribute<float>("Cooldown", 0.125f);
+    gun->SetAttribute<int>("CooldownUseCount", 1);
+    Holder h = MakeHolder({"Gun"}, player);
+    Equippable* weapon = h.slot->CurrentEquippable();
+    HudLog hud;
+    ASSERT_TRUE(weapon->Use(true));
+    for (int i = 0; i < 12; ++i) {
+        Step(1);
+        weapon->Use(false);  // released: the timers still fall, and nothing fires again
+    }
+    if (!player) {
+        EXPECT_TRUE(hud.reloads.empty());
+        return;
+    }
+    ASSERT_GE(hud.reloads.size(), 8u);
+    EXPECT_TRUE(std::is_sorted(hud.reloads.begin(), hud.reloads.end()));
+    EXPECT_EQ(hud.reloads.back(), 1.f);
+    EXPECT_LT(hud.reloads.front(), 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, ReloadBarTest, testing::Bool());
 
 }  // namespace
 }  // namespace Korvane::Scripts::Characters::Testing
