@@ -15,7 +15,7 @@
 #include "platform/math/mathf.h"
 #include "platform/nav/nav_mesh_surface.h"
 #include "platform/render/camera.h"
-#include "tests/support/engine_test.h"
+#include "tests/e2e/arena/arena_fixture.h"
 
 namespace Korvane::Scripts::Characters {
 namespace {
@@ -23,41 +23,6 @@ namespace {
 using Platform::MovementMode;
 using Platform::SceneObject;
 using Platform::Vector3;
-
-std::filesystem::path SourceDir() {
-    const char* source = std::getenv("KORVANE_SOURCE_DIR");
-    return std::filesystem::path(source != nullptr ? source : ".");
-}
-
-// The bundled test arena with the bundled project settings (axes, layers, the fixed step).
-class ArenaTest : public Testing::EngineTest {
-protected:
-    void Configure(Platform::EngineConfig& config) override {
-        config.contentDir = SourceDir() / "content";
-        ASSERT_TRUE(Platform::Content::LoadProjectSettings(config.contentDir, config.settings));
-    }
-    void SetUp() override {
-        EngineTest::SetUp();
-        ASSERT_TRUE(Platform::Content::Mount(SourceDir() / "content"));
-        ASSERT_NE(Platform::SceneManager::LoadSceneNow("TestArena"), nullptr);
-        ASSERT_EQ(Platform::Content::ErrorCount(), 0);
-        auto* surface = SceneObject::Find("Navigation")->GetComponent<Platform::NavMeshSurface>();
-        ASSERT_TRUE(surface->BuildNavMesh());
-        hero = SceneObject::Find("Hero")->GetComponent<MainCharacterController>();
-        enemy = SceneObject::Find("Enemy")->GetComponent<MainCharacterController>();
-        ASSERT_NE(hero, nullptr);
-        ASSERT_NE(enemy, nullptr);
-    }
-    void TearDown() override {
-        Platform::InputScript::Clear();
-        Platform::InputFeed::ReleaseAll();
-        EngineTest::TearDown();
-    }
-    void Frames(int count) { Step(count, 1.f / 60); }
-
-    MainCharacterController* hero = nullptr;
-    MainCharacterController* enemy = nullptr;
-};
 
 TEST_F(ArenaTest, TheHeroIsThePlayerWithItsAimZoneAndHealthAndTheEnemyIsNot) {
     Frames(2);

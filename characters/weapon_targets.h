@@ -1,0 +1,47 @@
+// What a weapon's hit calls on what it struck when that thing lives in another module: a character's damage
+// entry, a kickable prop's push and an explosive's trigger. Weapons and projectiles only ever reach those
+// through this file, so the routes stay the ones the tags choose.
+#pragma once
+
+#include "platform/math/math_types.h"
+#include "platform/physics/physics_types.h"
+
+namespace Korvane::Scripts::Characters {
+
+class MainCharacterController;
+
+// One hit on a character, with the arguments of the character's damage entry.
+struct CharacterHit {
+    float damage = 0;
+    Platform::Vector3 force{0.f};
+    bool withBlood = true;
+    bool withGore = false;
+    bool forceFall = false;
+    bool forceDeath = false;
+};
+
+// The character's damage entry. A route installed here (tests, tools) takes every weapon hit on a character;
+// without one the hit goes to the character's own damage entry.
+using CharacterDamageRoute = void (*)(MainCharacterController& target, const CharacterHit& hit);
+void SetCharacterDamageRoute(CharacterDamageRoute route);
+void DamageCharacter(MainCharacterController& target, const CharacterHit& hit);
+
+// A prop that a melee strike pushes (the world's kickable objects implement it).
+class KickTarget {
+public:
+    virtual void Push(Platform::Vector3 force, float damage, Platform::ForceMode forceMode) = 0;
+
+protected:
+    ~KickTarget() = default;
+};
+
+// Something an explosive projectile sets off (the world's explodable objects implement it).
+class ExplosionTarget {
+public:
+    virtual void Explode() = 0;
+
+protected:
+    ~ExplosionTarget() = default;
+};
+
+}  // namespace Korvane::Scripts::Characters
