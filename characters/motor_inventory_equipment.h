@@ -4,6 +4,8 @@
 #pragma once
 
 #include "platform/core/component.h"
+#include "platform/core/ref.h"
+#include "platform/core/transform.h"
 #include "platform/reflect/type_builder.h"
 
 namespace Korvane::Scripts::Characters {
@@ -19,7 +21,11 @@ public:
         if (_hiddenCount > 0) --_hiddenCount;
     }
 
+    // The parent of equipment instances (the hand); the slot's own transform when none is set.
+    Platform::Transform* EquipmentHolder() const { return _equipmentHolder ? _equipmentHolder.Get() : &transform(); }
+
     bool IsUsing() const { return _isUsing; }
+    Platform::Ref<Platform::Transform> _equipmentHolder;
     bool IsHidden() const { return _hiddenCount > 0; }
 
 private:
