@@ -9,6 +9,7 @@
 #include "platform/assets/assets.h"
 #include "platform/assets/sprite.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/instantiate.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
 #include "platform/tween/tween.h"
@@ -123,6 +124,22 @@ Platform::Transform* CharacterAbility::Holder() const {
         if (Platform::Transform* holder = equipment->EquipmentHolder()) return holder;
     const MainCharacterController* owner = Owner();
     return owner != nullptr ? &owner->transform() : nullptr;
+}
+
+bool CharacterAbility::ClipPlays(const Platform::ClipTransition& transition, int layer) const {
+    const MotorClipMonitor* monitor = Monitor();
+    return monitor != nullptr && monitor->IsAnimationPlaying(transition, layer);
+}
+
+Platform::SceneObject* CharacterAbility::Spawn(const Ref<Platform::SceneObject>& original, Platform::Transform* parent) {
+    const Platform::SceneObject* prototype = original.Get();
+    if (prototype == nullptr) return nullptr;
+    return Platform::Instantiate(*prototype, parent, false);
+}
+
+void CharacterAbility::DestroyHeld(Ref<Platform::SceneObject>& held) {
+    if (Platform::SceneObject* object = held.Get()) Platform::Object::Destroy(object);
+    held = {};
 }
 
 std::function<void()> CharacterAbility::BindClipEvent(const Platform::ClipTransition& transition, int layer,

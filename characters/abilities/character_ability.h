@@ -7,8 +7,11 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "characters/motor_clip_monitor.h"
 #include "platform/anim/animation_clip.h"
 #include "platform/assets/asset_reference.h"
 #include "platform/core/component.h"
@@ -78,6 +81,26 @@ protected:
     // Binds a named clip event on the state the monitor will play the transition on.
     std::function<void()> BindClipEvent(const Platform::ClipTransition& transition, int layer,
                                         const std::string& name, std::function<void()> call);
+
+    // Plays the clip through the owner's animation front; the end step runs after the clip's nominal length
+    // while this ability exists, whether or not the clip still plays.
+    template <class A>
+    void PlayWithEnd(const Platform::ClipTransition& transition, float fade, Platform::Ref<Platform::AvatarMask> mask,
+                     int layer, bool stopMovement, bool stopOthers, void (A::*end)()) {
+        MotorClipMonitor* monitor = Monitor();
+        if (monitor == nullptr) return;
+        std::function<void()> onEnd;
+        if (end != nullptr)
+            onEnd = [self = Platform::Ref<A>(static_cast<A*>(this)), end] {
+                if (A* ability = self.Get()) (ability->*end)();
+            };
+        monitor->PlayAnimation(transition, fade, std::move(mask), layer, std::move(onEnd), stopMovement, stopOthers);
+    }
+    bool ClipPlays(const Platform::ClipTransition& transition, int layer) const;
+    // A new instance of the template under the parent (world pose of the template kept relative to it).
+    static Platform::SceneObject* Spawn(const Platform::Ref<Platform::SceneObject>& original, Platform::Transform* parent);
+    // Destroys what the handle names, when it still exists, and forgets it.
+    static void DestroyHeld(Platform::Ref<Platform::SceneObject>& held);
 
     Platform::Ref<MainCharacterController> _characterController;
     int _abilityIndex = 0;
