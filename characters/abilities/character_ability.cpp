@@ -134,7 +134,10 @@ bool CharacterAbility::ClipPlays(const Platform::ClipTransition& transition, int
 Platform::SceneObject* CharacterAbility::Spawn(const Ref<Platform::SceneObject>& original, Platform::Transform* parent) {
     const Platform::SceneObject* prototype = original.Get();
     if (prototype == nullptr) return nullptr;
-    return Platform::Instantiate(*prototype, parent, false);
+    // Content prototypes are kept inactive; what an ability makes of them is meant to be seen and to run.
+    Platform::SceneObject* instance = Platform::Instantiate(*prototype, parent, false);
+    if (instance != nullptr) instance->SetActive(true);
+    return instance;
 }
 
 void CharacterAbility::DestroyHeld(Ref<Platform::SceneObject>& held) {

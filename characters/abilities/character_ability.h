@@ -97,7 +97,7 @@ protected:
         monitor->PlayAnimation(transition, fade, std::move(mask), layer, std::move(onEnd), stopMovement, stopOthers);
     }
     bool ClipPlays(const Platform::ClipTransition& transition, int layer) const;
-    // A new instance of the template under the parent (world pose of the template kept relative to it).
+    // A new, active instance of the template under the parent (the template's local placement kept).
     static Platform::SceneObject* Spawn(const Platform::Ref<Platform::SceneObject>& original, Platform::Transform* parent);
     // Destroys what the handle names, when it still exists, and forgets it.
     static void DestroyHeld(Platform::Ref<Platform::SceneObject>& held);

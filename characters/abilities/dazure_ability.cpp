@@ -63,7 +63,7 @@ void DazureAbility::StartPlacing() {
 void DazureAbility::SpawnBlock() {
     PlayAbilitySound();
     if (const Platform::SceneObject* block = _grassBlockSpawnableTemplate.Get())
-        Platform::Instantiate(*block, _spawnPosition, Platform::QuaternionIdentity());
+        Platform::Instantiate(*block, _spawnPosition, Platform::QuaternionIdentity())->SetActive(true);
     ReleaseLock();
 }
 
