@@ -245,8 +245,8 @@ TEST_F(MeleeTest, DazureAgainstAnObstacleIsRefusedWithoutLockOrReload) {
 TEST_F(MeleeTest, ADashRightAfterDazurePlacesItsBlockLeavesTheHeroWalkingTurningAndArmed) {
     DazureAbility& dazure = Dazure();
     DashAbility& dash = Ability<DashAbility>(hero, 0, [&](DashAbility& a) {
-        a._dashSpeed = 10.f;
-        a._dashTime = 0.1f;
+        a._dashSpeed = 1.f;
+        a._dashTime = 1.f;
         a._dashFwrd = Transition("Dash", 0.2f);
     });
     Settle();
@@ -255,6 +255,9 @@ TEST_F(MeleeTest, ADashRightAfterDazurePlacesItsBlockLeavesTheHeroWalkingTurning
                                            hero.controller->GetMovementMode() == MovementMode::Walking; }, 120));
     Use(0);
     ASSERT_TRUE(dash.HoldsLock());
+    Seconds(0.6f);  // Dazure's clip ends meanwhile: its end step must not free the dash's lock
+    EXPECT_TRUE(dash.IsLockSet());
+    EXPECT_TRUE(dazure.IsLockSet());
     Seconds(1.f);
     EXPECT_EQ(hero.controller->maxWalkSpeed, 5.f);
     EXPECT_EQ(hero.controller->rotationRate, 540.f);
