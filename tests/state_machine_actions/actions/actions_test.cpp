@@ -213,5 +213,78 @@ TEST_F(ActionTest, ADelayedSoundOfALeftStateNeitherPlaysNorSendsItsEvent) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "done.Enter"), 0);  // no stray event took the machine anywhere
 }
 
+TEST_F(ActionTest, ClipPlayAnimationWaitsForTheEndOfItsOwnClipOnEveryVisit) {
+    Write("anim/Bow.clip.json", R"({"$id": "anim/Bow", "$type": "AnimationClip", "name": "Bow", "length": 0.5})");
+    OneState("Clip", "{\"type\": \"ClipPlayAnimation\", \"fields\": {\"animationClip\": {\"$asset\": \"anim/Bow\"}, "
+                     "\"endOnComplete\": true}}");
+    SceneObject* o = SceneObject::Create("Dancer");
+    o->SetActive(false);
+    o->AddComponent<Platform::ClipPlayer>();
+    StateMachine& fsm = Machine(*o, "Clip");
+    Frames(20);
+    EXPECT_EQ(fsm.ActiveStateName(), "Run");
+    Frames(20);
+    ASSERT_EQ(fsm.ActiveStateName(), "Done");
+    fsm.SendEvent("Again");
+    Frames(5);
+    EXPECT_EQ(fsm.ActiveStateName(), "Run");  // the first visit's end does not end this one
+    Frames(40);
+    EXPECT_EQ(fsm.ActiveStateName(), "Done");
+}
+
+TEST_F(ActionTest, MotorPlayAnimationWithoutAControllerFinishesAtOnce) {
+    OneState("Play", "{\"type\": \"MotorPlayAnimation\", \"fields\": {\"endOnComplete\": true}}");
+    SceneObject* prop = SceneObject::Create("Prop");
+    prop->SetActive(false);
+    StateMachine& fsm = Machine(*prop, "Play");
+    EXPECT_EQ(fsm.ActiveStateName(), "Done");
+}
+
+TEST_F(ActionTest, CustomAudioPlayWithANonClipObjectPlaysTheSourcesOwnClipAfterTheDelay) {
+    OneState("Sound", "{\"type\": \"CustomAudioPlay\", \"fields\": {\"delay\": 0.25, \"volume\": 0.5, "
+                      "\"oneShotClip\": {\"var\": \"Target\"}, \"WaitForEndOfClip\": true}}",
+             "\"Leave\"");
+    SceneObject& o = Character("Singer", Vector3(0.f));
+    auto* source = o.AddComponent<Platform::AudioSource>();
+    source->playOnAwake = false;
+    source->SetClip(Platform::Ref<Platform::AudioClip>(&Platform::AudioClip::Create("Shout", 2.f)));
+    SceneObject* notAClip = SceneObject::Create("NotAClip");
+    StateMachine& fsm = Machine(o, "Sound", notAClip);
+    Frames(10);
+    EXPECT_FALSE(source->isPlaying());
+    Frames(10);
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_EQ(source->volume(), 0.5f);
+    EXPECT_EQ(fsm.ActiveStateName(), "Run");
+}
+
+TEST_F(ActionTest, PaintDecalWithEveryFramePaintsOncePerUpdate) {
+    OneState("Paint", "{\"type\": \"PaintDecal\", \"fields\": {\"priority\": 2, \"pressure\": 0.5, "
+                      "\"position\": [1, 2, 3], \"everyFrame\": true}}",
+             "\"Leave\"");
+    SceneObject* wall = SceneObject::Create("Wall");
+    wall->SetActive(false);
+    auto* painter = wall->AddComponent<Platform::DecalPainter>();
+    Machine(*wall, "Paint");
+    Frames(3);
+    ASSERT_EQ(painter->Hits().size(), 4u);  // at enter, then three updates
+    EXPECT_EQ(painter->Hits()[0].priority, 2);
+    EXPECT_EQ(painter->Hits()[0].position, Vector3(1.f, 2.f, 3.f));
+}
+
+TEST_F(ActionTest, TheStringInvokerRaisesItsMessageWithItsParameter) {
+    using HelpfulScripts::EventSystem::EventController;
+    using HelpfulScripts::EventSystem::EventMessage;
+    std::vector<std::string> heard;
+    EventController::AddListener(EventMessage::TalkingHeadShow,
+                                 std::function<void(std::string)>([&](std::string text) { heard.push_back(text); }));
+    OneState("Say", "{\"type\": \"StateMachineActions.EventInvokerString\", \"fields\": {\"EventMessage\": 56, "
+                    "\"Parameter\": \"Hello\"}}");
+    SceneObject* speaker = SceneObject::Create("Speaker");
+    speaker->SetActive(false);
+    Machine(*speaker, "Say");
+    EXPECT_EQ(heard, std::vector<std::string>{"Hello"});
+}
+
 }  // namespace
 }  // namespace Korvane::Scripts::StateMachineActions::Testing
