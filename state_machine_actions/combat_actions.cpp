@@ -1,7 +1,6 @@
 #include "state_machine_actions/combat_actions.h"
 
 #include "platform/math/mathf.h"
-#include "platform/time/time.h"
 #include "state_machine_actions/character_damage.h"
 
 namespace Korvane::Scripts::StateMachineActions {
@@ -59,34 +58,16 @@ void MotorGetCharacterDamageInfo::OnDamage(float value, Platform::Vector3 force)
     Finish();
 }
 
-void MotorUseEquipment::Reflect(Platform::TypeBuilder<MotorUseEquipment>& type) {
-    type.Field("Use", &MotorUseEquipment::Use).Field("everyFrame", &MotorUseEquipment::everyFrame);
-}
 void MotorUseEquipment::Apply() {
     if (MainCharacterController* controller = Controller()) controller->UseEquipment(Use.Value());
 }
-void MotorUseEquipment::OnEnter() {
-    Apply();
-    if (!everyFrame) Finish();
-}
-void MotorUseEquipment::OnFixedUpdate() {
-    if (Platform::Time::timeScale() != 0.f) Apply();
-}
 
 void UseEquipment::Reflect(Platform::TypeBuilder<UseEquipment>& type) {
-    type.Field("sceneObject", &UseEquipment::sceneObject)
-        .Field("Use", &UseEquipment::Use)
-        .Field("everyFrame", &UseEquipment::everyFrame);
+    type.Field("sceneObject", &UseEquipment::sceneObject);
+    ReflectUse(type);
 }
 void UseEquipment::Apply() {
     if (UpdateCache(sceneObject.Resolve(Fsm()))) cachedComponent->UseEquipment(Use.Value());
-}
-void UseEquipment::OnEnter() {
-    Apply();
-    if (!everyFrame) Finish();
-}
-void UseEquipment::OnFixedUpdate() {
-    if (Platform::Time::timeScale() != 0.f) Apply();
 }
 
 KORVANE_REGISTER_FSM_ACTION(MotorDamage, Platform::FsmAction);

@@ -3,6 +3,7 @@
 
 #include "characters/motor_inventory_equipment.h"
 #include "platform/core/signal.h"
+#include "platform/time/time.h"
 #include "state_machine_actions/motor_movement.h"
 
 namespace Korvane::Scripts::StateMachineActions {
@@ -42,37 +43,46 @@ private:
     void OnDamage(float value, Platform::Vector3 force);
 };
 
-// Passes `Use` through the controller's gate (ignored during custom movement, death or a stopped clock).
-class MotorUseEquipment final : public MotorMovement {
+// `Use` at enter and, with `everyFrame`, at every physics step while the clock runs; no release at exit.
+template <class Base>
+class EquipmentUseAction : public Base {
 public:
-    static void Reflect(Platform::TypeBuilder<MotorUseEquipment>& type);
+    template <class Self>
+    static void ReflectUse(Platform::TypeBuilder<Self>& type) {
+        type.Field("Use", &EquipmentUseAction::Use).Field("everyFrame", &EquipmentUseAction::everyFrame);
+    }
     Platform::FsmBool Use;
     bool everyFrame = false;
 
 protected:
-    void OnPreprocess() override { RequestFixedUpdate(); }
-    void OnEnter() override;
-    void OnFixedUpdate() override;
+    void OnPreprocess() override { this->RequestFixedUpdate(); }
+    void OnEnter() override {
+        Apply();
+        if (!everyFrame) this->Finish();
+    }
+    void OnFixedUpdate() override {
+        if (Platform::Time::timeScale() != 0.f) Apply();
+    }
+    virtual void Apply() = 0;
+};
 
-private:
-    void Apply();
+// Passes `Use` through the controller's gate (ignored during custom movement, death or a stopped clock).
+class MotorUseEquipment final : public EquipmentUseAction<MotorMovement> {
+public:
+    static void Reflect(Platform::TypeBuilder<MotorUseEquipment>& type) { ReflectUse(type); }
+
+protected:
+    void Apply() override;
 };
 
 // Passes `Use` straight to the equipment slot of the target.
-class UseEquipment final : public Platform::ComponentAction<Characters::MotorInventoryEquipment> {
+class UseEquipment final : public EquipmentUseAction<Platform::ComponentAction<Characters::MotorInventoryEquipment>> {
 public:
     static void Reflect(Platform::TypeBuilder<UseEquipment>& type);
     Platform::FsmOwnerDefault sceneObject;
-    Platform::FsmBool Use;
-    bool everyFrame = false;
 
 protected:
-    void OnPreprocess() override { RequestFixedUpdate(); }
-    void OnEnter() override;
-    void OnFixedUpdate() override;
-
-private:
-    void Apply();
+    void Apply() override;
 };
 
 }  // namespace Korvane::Scripts::StateMachineActions
