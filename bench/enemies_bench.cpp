@@ -57,7 +57,8 @@ struct Arena {
             const float a = static_cast<float>(i) * 6.2831853f / kEnemies;
             const float r = 9.f + static_cast<float>(i % 3) * 2.f;
             SceneObject* copy = i == 0 ? enemy : Instantiate(*enemy);
-            copy->GetComponent<MainCharacterController>()->SetPosition(Vector3(r * std::cos(a), 0.01f, r * std::sin(a)));
+            copy->GetComponent<MainCharacterController>()->SetPosition(
+                Vector3(r * std::cos(a), 0.01f, r * std::sin(a)));
             brains.push_back(copy->GetComponent<StateMachine>());
         }
         for (StateMachine* brain : brains) brain->SetEnabled(true);
@@ -88,8 +89,9 @@ void BM_EnemiesFrame(benchmark::State& state) {
     for (StateMachine* brain : arena.brains) chasing += brain->ActiveStateName() == "Chase" ? 1 : 0;
     state.counters["enemies"] = kEnemies;
     state.counters["chasing_at_end"] = chasing;
-    state.counters["per_enemy_us"] = benchmark::Counter(static_cast<double>(state.iterations()) * kEnemies,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_enemy_us"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kEnemies,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(state.iterations() * kEnemies);
 }
 

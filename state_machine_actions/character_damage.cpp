@@ -20,7 +20,8 @@ void CharacterDamage::SetHandler(Handler handler) {
     CurrentHandler() = std::move(handler);
 }
 
-void CharacterDamage::DealThroughHandler(Characters::MainCharacterController& controller, const CharacterHit& hit) {
+void CharacterDamage::DealThroughHandler(Characters::MainCharacterController& controller,
+                                         const CharacterHit& hit) {
     if (CurrentHandler()) CurrentHandler()(controller, hit);
 }
 

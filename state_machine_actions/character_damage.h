@@ -24,16 +24,18 @@ public:
     CharacterDamage() = delete;
     using Handler = std::function<void(Characters::MainCharacterController&, const CharacterHit&)>;
 
-    // Replaces the handler for controllers without a TakeDamage of their own; an empty one restores the default.
+    // Replaces the handler for controllers without a TakeDamage of their own; an empty one restores the
+    // default.
     static void SetHandler(Handler handler);
 
     template <class Controller>
     static void Deal(Controller& controller, const CharacterHit& hit) {
-        if constexpr (requires(Controller& c) {
+        if constexpr (requires(Controller & c) {
                           c.TakeDamage(hit.value, hit.force, hit.withBlood, hit.withGore, hit.forceFall,
                                        hit.forceDeath);
                       }) {
-            controller.TakeDamage(hit.value, hit.force, hit.withBlood, hit.withGore, hit.forceFall, hit.forceDeath);
+            controller.TakeDamage(hit.value, hit.force, hit.withBlood, hit.withGore, hit.forceFall,
+                                  hit.forceDeath);
         } else {
             DealThroughHandler(controller, hit);
         }

@@ -76,7 +76,8 @@ protected:
 };
 
 // Passes `Use` straight to the equipment slot of the target.
-class UseEquipment final : public EquipmentUseAction<Platform::ComponentAction<Characters::MotorInventoryEquipment>> {
+class UseEquipment final
+    : public EquipmentUseAction<Platform::ComponentAction<Characters::MotorInventoryEquipment>> {
 public:
     static void Reflect(Platform::TypeBuilder<UseEquipment>& type);
     Platform::FsmOwnerDefault sceneObject;

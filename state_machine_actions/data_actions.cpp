@@ -15,7 +15,8 @@ void GetAttributeValue::Reflect(Platform::TypeBuilder<GetAttributeValue>& type) 
         .Field("attribute", &GetAttributeValue::attribute);
 }
 void GetAttributeValue::Read() {
-    if (UpdateCache(sceneObject.Resolve(Fsm()))) attribute.SetValue(cachedComponent->GetAttributeValue(attributeName));
+    if (UpdateCache(sceneObject.Resolve(Fsm())))
+        attribute.SetValue(cachedComponent->GetAttributeValue(attributeName));
 }
 void GetAttributeValue::OnEnter() {
     Read();
@@ -95,8 +96,8 @@ void DataVariableGetSceneObject::OnEnter() {
         Finish();
         return;
     }
-    Track(Platform::ScopedConnection(variable->OnChange,
-                                     variable->OnChange.Add(this, &DataVariableGetSceneObject::OnVariableChanged)));
+    Track(Platform::ScopedConnection(
+        variable->OnChange, variable->OnChange.Add(this, &DataVariableGetSceneObject::OnVariableChanged)));
 }
 void DataVariableGetSceneObject::OnVariableChanged(Platform::Ref<Platform::SceneObject> value) {
     if (!value) return;

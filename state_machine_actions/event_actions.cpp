@@ -7,7 +7,8 @@ namespace Korvane::Scripts::StateMachineActions {
 using HelpfulScripts::EventSystem::EventController;
 
 void EventInvokerBase::Reflect(Platform::TypeBuilder<EventInvokerBase>& type) {
-    type.Field("EventMessage", &EventInvokerBase::eventMessage).Field("EveryFrame", &EventInvokerBase::EveryFrame);
+    type.Field("EventMessage", &EventInvokerBase::eventMessage)
+        .Field("EveryFrame", &EventInvokerBase::EveryFrame);
 }
 
 void EventInvokerBase::OnEnter() {

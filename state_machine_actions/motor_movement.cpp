@@ -21,7 +21,8 @@ void MotorSetAgentPosition::Reflect(Platform::TypeBuilder<MotorSetAgentPosition>
     type.Field("targetPosition", &MotorSetAgentPosition::targetPosition);
 }
 void MotorSetAgentPosition::OnEnter() {
-    if (MainCharacterController* controller = Controller()) controller->SetPosition(targetPosition.Value(), false);
+    if (MainCharacterController* controller = Controller())
+        controller->SetPosition(targetPosition.Value(), false);
     Finish();
 }
 
@@ -38,7 +39,8 @@ void MotorSetMovementDirection::Reflect(Platform::TypeBuilder<MotorSetMovementDi
         .Field("everyFrame", &MotorSetMovementDirection::everyFrame);
 }
 void MotorSetMovementDirection::Apply() {
-    if (MainCharacterController* controller = Controller()) controller->SetMovementDirection(targetDirection.Value());
+    if (MainCharacterController* controller = Controller())
+        controller->SetMovementDirection(targetDirection.Value());
 }
 void MotorSetMovementDirection::OnEnter() {
     Apply();
@@ -98,12 +100,14 @@ void MotorSwitchWalkRun::Reflect(Platform::TypeBuilder<MotorSwitchWalkRun>& type
     type.Field("IsWalk", &MotorSwitchWalkRun::IsWalk);
 }
 void MotorSwitchWalkRun::OnEnter() {
-    if (MainCharacterController* controller = Controller()) controller->SetHalfMovementDirection(IsWalk.Value());
+    if (MainCharacterController* controller = Controller())
+        controller->SetHalfMovementDirection(IsWalk.Value());
     Finish();
 }
 
 void SwitchCapsuleCollider::Reflect(Platform::TypeBuilder<SwitchCapsuleCollider>& type) {
-    type.Field("sceneObject", &SwitchCapsuleCollider::sceneObject).Field("enable", &SwitchCapsuleCollider::enable);
+    type.Field("sceneObject", &SwitchCapsuleCollider::sceneObject)
+        .Field("enable", &SwitchCapsuleCollider::enable);
 }
 void SwitchCapsuleCollider::OnEnter() {
     if (UpdateCache(sceneObject.Resolve(Fsm()))) cachedComponent->SetEnabled(enable.Value());

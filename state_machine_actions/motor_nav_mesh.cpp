@@ -61,7 +61,8 @@ void MotorNavMesh::SetPosition(Vector3 point) {
 
 bool MotorNavMesh::HasPath() {
     MainCharacterController* controller = Controller();
-    return controller != nullptr && controller->HasPath() && controller->remainingDistance() > arriveDistance.Value();
+    return controller != nullptr && controller->HasPath() &&
+           controller->remainingDistance() > arriveDistance.Value();
 }
 
 Vector3 MotorNavMesh::Velocity() {
@@ -209,9 +210,11 @@ bool MotorWander::TryDestination() {
         if (maxWanderPathLength.Value() > 0 && !_pathLengthCalculated) {
             pathLength = 0;
             pathLength = PlannedPathLength(candidate, path);
-            if (pathLength <= maxWanderPathLength.Value() && calculatePathOnce.Value()) _pathLengthCalculated = true;
+            if (pathLength <= maxWanderPathLength.Value() && calculatePathOnce.Value())
+                _pathLengthCalculated = true;
         }
-        if (SamplePosition(candidate) && InWanderRing(candidate) && pathLength <= maxWanderPathLength.Value()) {
+        if (SamplePosition(candidate) && InWanderRing(candidate) &&
+            pathLength <= maxWanderPathLength.Value()) {
             SetDestination(candidate);
             destinationOnceSettled = true;
             return true;
@@ -227,7 +230,8 @@ bool MotorWander::InWanderRing(Vector3 candidate) const {
     if (!targetAlive && aroundPosition == Vector3(0.f)) return true;
     const Vector3 centre = targetAlive ? targetPosition : aroundPosition;
     const float distance = Platform::Distance(candidate, centre);
-    return distance >= minWanderAroundRadius.Value() * 0.5f && distance <= maxWanderAroundRadius.Value() * 0.5f;
+    return distance >= minWanderAroundRadius.Value() * 0.5f &&
+           distance <= maxWanderAroundRadius.Value() * 0.5f;
 }
 
 void MotorWander::OnExit() {

@@ -161,7 +161,8 @@ void PaintDecal::Reflect(Platform::TypeBuilder<PaintDecal>& type) {
 }
 void PaintDecal::Paint() {
     if (!UpdateCache(sceneObject.Resolve(Fsm()))) return;
-    cachedComponent->HandleHit(position.Value(), rotation.Value(), priority.Value(), pressure.Value(), false, 0);
+    cachedComponent->HandleHit(position.Value(), rotation.Value(), priority.Value(), pressure.Value(), false,
+                               0);
 }
 void PaintDecal::OnEnter() {
     if (!UpdateCache(sceneObject.Resolve(Fsm()))) {
@@ -184,7 +185,8 @@ void GetLocalizationString::OnEnter() {
 }
 
 void SetSkinnedMeshRendererMesh::Reflect(Platform::TypeBuilder<SetSkinnedMeshRendererMesh>& type) {
-    type.Field("sceneObject", &SetSkinnedMeshRendererMesh::sceneObject).Field("mesh", &SetSkinnedMeshRendererMesh::mesh);
+    type.Field("sceneObject", &SetSkinnedMeshRendererMesh::sceneObject)
+        .Field("mesh", &SetSkinnedMeshRendererMesh::mesh);
 }
 void SetSkinnedMeshRendererMesh::OnEnter() {
     if (UpdateCache(sceneObject.Resolve(Fsm()))) cachedComponent->SetSharedMesh(mesh);

@@ -1,7 +1,7 @@
 // The presentation actions: clips, sounds, feedbacks, decals, localized texts and meshes. Each but the
 // localized text acts on one component of its target and finishes at once, without effect, when the target
-// has none. Callbacks and routines they start belong to the state's visit: a clip that ends or a delayed sound
-// that starts after the state was left changes nothing in the machine.
+// has none. Callbacks and routines they start belong to the state's visit: a clip that ends or a delayed
+// sound that starts after the state was left changes nothing in the machine.
 #pragma once
 
 #include "characters/main_character_controller.h"
@@ -14,8 +14,8 @@
 #include "platform/render/mesh.h"
 #include "platform/render/renderers.h"
 #include "platform/routines/routine.h"
-#include "toolkit/data_assets/shared_enums.h"
 #include "state_machine_actions/motor_movement.h"
+#include "toolkit/data_assets/shared_enums.h"
 
 namespace Korvane::Scripts::StateMachineActions {
 
@@ -76,7 +76,8 @@ protected:
     void OnUpdate() override;
 
 private:
-    static Platform::Routine DelayedPlay(Platform::Ref<CustomAudioPlay> self, Platform::Ref<Platform::AudioSource> source,
+    static Platform::Routine DelayedPlay(Platform::Ref<CustomAudioPlay> self,
+                                         Platform::Ref<Platform::AudioSource> source,
                                          Platform::Ref<Platform::AudioClip> clip, float delaySeconds);
 };
 

@@ -56,7 +56,8 @@ void RaycastIsTargetVisible::Look() {
                                                                        Platform::LayerBit(layerMask.Value()))
                                   : 0;
     if (count > 0) {
-        const Platform::RaycastHit nearest = HelpfulScripts::Utils::HelpersAndExtensions::GetNearestHit(_hits, origin);
+        const Platform::RaycastHit nearest =
+            HelpfulScripts::Utils::HelpersAndExtensions::GetNearestHit(_hits, origin);
         const Platform::Collider* collider = nearest.collider.Get();
         const Platform::Rigidbody* body = collider != nullptr ? collider->attachedRigidbody().Get() : nullptr;
         if (body != nullptr && &body->sceneObject() == target) {

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include "app/cli.h"
 #include "characters/main_character_controller.h"
 #include "platform/content/content.h"
@@ -23,7 +24,6 @@
 #include "platform/math/mathf.h"
 #include "platform/nav/nav_mesh_surface.h"
 #include "tests/support/engine_test.h"
-#include <array>
 
 namespace Korvane::Scripts::StateMachineActions {
 namespace {
@@ -50,7 +50,8 @@ protected:
         ASSERT_TRUE(Platform::Content::Mount(SourceDir() / "content"));
         ASSERT_NE(Platform::SceneManager::LoadSceneNow("TestArena"), nullptr);
         ASSERT_EQ(Platform::Content::ErrorCount(), 0);
-        ASSERT_TRUE(SceneObject::Find("Navigation")->GetComponent<Platform::NavMeshSurface>()->BuildNavMesh());
+        ASSERT_TRUE(
+            SceneObject::Find("Navigation")->GetComponent<Platform::NavMeshSurface>()->BuildNavMesh());
         hero = SceneObject::Find("Hero")->GetComponent<MainCharacterController>();
         enemy = SceneObject::Find("Enemy")->GetComponent<MainCharacterController>();
         ASSERT_NE(hero, nullptr);
@@ -58,7 +59,7 @@ protected:
         brain = enemy->GetComponent<StateMachine>();
         ASSERT_NE(brain, nullptr);
         EXPECT_FALSE(brain->enabled());  // the arena keeps its enemy passive for the character tests
-        Frames(2);  // the hero is published at its first frame
+        Frames(2);                       // the hero is published at its first frame
     }
     void Frames(int count) { Step(count, 1.f / 60); }
     // Runs until the grunt's machine is in `state`, recording every state it passes through.
@@ -152,14 +153,24 @@ TEST(EnemyTrace, AScriptedRunOfTheArenaTracesTheGruntsStateChanges) {
         nlohmann::json project = nlohmann::json::parse(std::ifstream(dir / "content/project.json"));
         project["startScene"] = "TestArena";
         std::ofstream(dir / "content/project.json") << project.dump(1);
-        nlohmann::json arena = nlohmann::json::parse(std::ifstream(dir / "content/scenes/TestArena.scene.json"));
+        nlohmann::json arena =
+            nlohmann::json::parse(std::ifstream(dir / "content/scenes/TestArena.scene.json"));
         for (auto& object : arena["objects"])
             if (object["id"] == "enemy") object["overrides"]["enemy/brain.enabled"] = true;
         std::ofstream(dir / "content/scenes/TestArena.scene.json") << arena.dump(1);
     }
-    std::vector<std::string> args{"korvane", "run", "--quiet", "--content", (dir / "content").string(),
-                                  "--save-dir", (dir / "save").string(), "--frames", "600",
-                                  "--trace", (dir / "trace.jsonl").string(), "--input",
+    std::vector<std::string> args{"korvane",
+                                  "run",
+                                  "--quiet",
+                                  "--content",
+                                  (dir / "content").string(),
+                                  "--save-dir",
+                                  (dir / "save").string(),
+                                  "--frames",
+                                  "600",
+                                  "--trace",
+                                  (dir / "trace.jsonl").string(),
+                                  "--input",
                                   (SourceDir() / "tests/e2e/arena/walk_north.input.jsonl").string()};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -169,7 +180,8 @@ TEST(EnemyTrace, AScriptedRunOfTheArenaTracesTheGruntsStateChanges) {
     std::ifstream trace(dir / "trace.jsonl");
     for (std::string line; std::getline(trace, line);) {
         const nlohmann::json entry = nlohmann::json::parse(line, nullptr, false);
-        if (entry.is_object() && entry.value("kind", "") == "stateChange" && entry.value("object", "") == "Enemy")
+        if (entry.is_object() && entry.value("kind", "") == "stateChange" &&
+            entry.value("object", "") == "Enemy")
             states.push_back(entry.value("to", ""));
     }
     fs::remove_all(dir);

@@ -74,12 +74,14 @@ protected:
         fsm->asset = Load(machine);
         EXPECT_NE(fsm->asset.Get(), nullptr) << machine;
         if (target != nullptr)
-            fsm->FindVariable<Platform::Ref<SceneObject>>("Target")->SetValue(Platform::Ref<SceneObject>(target));
+            fsm->FindVariable<Platform::Ref<SceneObject>>("Target")->SetValue(
+                Platform::Ref<SceneObject>(target));
         object.SetActive(true);
         return *fsm;
     }
     // One state running the given actions, with transitions on the listed events to an empty state "Done".
-    void OneState(const std::string& name, const std::string& actions, const std::string& events = "\"FINISHED\"") {
+    void OneState(const std::string& name, const std::string& actions,
+                  const std::string& events = "\"FINISHED\"") {
         std::string transitions;
         std::string list = events;
         std::size_t start = 0;
@@ -90,13 +92,15 @@ protected:
             transitions += "{\"event\": " + list.substr(start, end - start) + ", \"to\": \"Done\"}";
             start = end + 1;
         }
-        WriteMachine(name, "\"start\": \"Run\", \"variables\": [{\"name\": \"Target\", \"type\": \"sceneObject\"},"
-                           "{\"name\": \"Seen\", \"type\": \"bool\"}, {\"name\": \"Value\", \"type\": \"float\"},"
-                           "{\"name\": \"Vector\", \"type\": \"vector3\"}],"
-                           "\"states\": [{\"name\": \"Run\", \"actions\": [" + actions + "], \"transitions\": [" +
-                               transitions + "]}, {\"name\": \"Done\", \"actions\": [{\"type\": \"RecordAction\", "
-                               "\"fields\": {\"label\": \"done\"}}], \"transitions\": [{\"event\": \"Again\", "
-                               "\"to\": \"Run\"}]}]");
+        WriteMachine(name,
+                     "\"start\": \"Run\", \"variables\": [{\"name\": \"Target\", \"type\": \"sceneObject\"},"
+                     "{\"name\": \"Seen\", \"type\": \"bool\"}, {\"name\": \"Value\", \"type\": \"float\"},"
+                     "{\"name\": \"Vector\", \"type\": \"vector3\"}],"
+                     "\"states\": [{\"name\": \"Run\", \"actions\": [" +
+                         actions + "], \"transitions\": [" + transitions +
+                         "]}, {\"name\": \"Done\", \"actions\": [{\"type\": \"RecordAction\", "
+                         "\"fields\": {\"label\": \"done\"}}], \"transitions\": [{\"event\": \"Again\", "
+                         "\"to\": \"Run\"}]}]");
     }
     template <class A>
     A& ActionOf(StateMachine& fsm, int index = 0) {

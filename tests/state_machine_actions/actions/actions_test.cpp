@@ -17,16 +17,39 @@ namespace Korvane::Scripts::StateMachineActions::Testing {
 namespace {
 
 TEST_F(ActionTest, EveryActionIsMadeByItsOwnNameWithoutAClashWithComponents) {
-    for (const char* name :
-         {"MotorSetAgentPosition", "MotorSetMovemenMode", "MotorSetMovementDirection", "MotorSetRotateMode",
-          "MotorSetRotationRate", "MotorStopNavMeshAgent", "MotorSwitchWalkRun", "SwitchCapsuleCollider",
-          "MotorAgentMoveToLocation", "MotorWander", "MotorDamage", "MotorGetCharacterDamageInfo",
-          "MotorUseEquipment", "UseEquipment", "RaycastIsTargetVisible", "GetAttributeValue", "GetAttributeMaxValue",
-          "GetConstantGameValuesName", "GetSceneObjectFromListByTag", "ObjectHasTag", "DataVariableGetSceneObject",
-          "DataVariableGetString", "DataVariableSetSceneObject", "StateMachineActions.EventInvokerBase",
-          "StateMachineActions.EventInvokerString", "StateMachineActions.EventInvokerFloatFloat",
-          "ClipPlayAnimation", "MotorPlayAnimation", "CustomAudioPlay", "FeedbackPlayFeedbacks", "PaintDecal",
-          "GetLocalizationString", "SetSkinnedMeshRendererMesh"}) {
+    for (const char* name : {"MotorSetAgentPosition",
+                             "MotorSetMovemenMode",
+                             "MotorSetMovementDirection",
+                             "MotorSetRotateMode",
+                             "MotorSetRotationRate",
+                             "MotorStopNavMeshAgent",
+                             "MotorSwitchWalkRun",
+                             "SwitchCapsuleCollider",
+                             "MotorAgentMoveToLocation",
+                             "MotorWander",
+                             "MotorDamage",
+                             "MotorGetCharacterDamageInfo",
+                             "MotorUseEquipment",
+                             "UseEquipment",
+                             "RaycastIsTargetVisible",
+                             "GetAttributeValue",
+                             "GetAttributeMaxValue",
+                             "GetConstantGameValuesName",
+                             "GetSceneObjectFromListByTag",
+                             "ObjectHasTag",
+                             "DataVariableGetSceneObject",
+                             "DataVariableGetString",
+                             "DataVariableSetSceneObject",
+                             "StateMachineActions.EventInvokerBase",
+                             "StateMachineActions.EventInvokerString",
+                             "StateMachineActions.EventInvokerFloatFloat",
+                             "ClipPlayAnimation",
+                             "MotorPlayAnimation",
+                             "CustomAudioPlay",
+                             "FeedbackPlayFeedbacks",
+                             "PaintDecal",
+                             "GetLocalizationString",
+                             "SetSkinnedMeshRendererMesh"}) {
         const Platform::TypeInfo* info = Platform::TypeRegistry::Find(name);
         ASSERT_NE(info, nullptr) << name;
         EXPECT_EQ(info->kind, Platform::TypeKind::Action) << name;
@@ -40,10 +63,12 @@ TEST_F(ActionTest, EveryActionIsMadeByItsOwnNameWithoutAClashWithComponents) {
 
 TEST_F(ActionTest, MotorDamagePushesAlongTheNormalisedVectorPlusUpAndAZeroVectorOnlyUp) {
     std::vector<CharacterHit> hits;
-    CharacterDamage::SetHandler([&](MainCharacterController&, const CharacterHit& hit) { hits.push_back(hit); });
-    OneState("Hit", "{\"type\": \"MotorDamage\", \"fields\": {\"damageValue\": 7, \"damageForce\": 10, "
-                    "\"damageUpwardForce\": 2, \"damageVector\": {\"var\": \"Vector\"}, \"withBlood\": true, "
-                    "\"forceFall\": true}}");
+    CharacterDamage::SetHandler(
+        [&](MainCharacterController&, const CharacterHit& hit) { hits.push_back(hit); });
+    OneState("Hit",
+             "{\"type\": \"MotorDamage\", \"fields\": {\"damageValue\": 7, \"damageForce\": 10, "
+             "\"damageUpwardForce\": 2, \"damageVector\": {\"var\": \"Vector\"}, \"withBlood\": true, "
+             "\"forceFall\": true}}");
     SceneObject& o = Character("Victim", Vector3(0.f));
     StateMachine& fsm = Machine(o, "Hit");
     fsm.FindVariable<Vector3>("Vector")->SetValue(Vector3(0.f, 0.f, 3.f));  // the first hit came at enable
@@ -58,9 +83,11 @@ TEST_F(ActionTest, MotorDamagePushesAlongTheNormalisedVectorPlusUpAndAZeroVector
 }
 
 TEST_F(ActionTest, DamageInfoOverwritesOnEveryHitOfTheVisitAndHearsNothingAfterIt) {
-    OneState("Hurt", "{\"type\": \"MotorGetCharacterDamageInfo\", \"fields\": {\"storeDamageValue\": "
-                     "{\"var\": \"Value\"}, \"storeDamageVector\": {\"var\": \"Vector\"}, \"damageEvent\": \"Hurt\"}}",
-             "\"Leave\"");
+    OneState(
+        "Hurt",
+        "{\"type\": \"MotorGetCharacterDamageInfo\", \"fields\": {\"storeDamageValue\": "
+        "{\"var\": \"Value\"}, \"storeDamageVector\": {\"var\": \"Vector\"}, \"damageEvent\": \"Hurt\"}}",
+        "\"Leave\"");
     SceneObject& o = Character("Victim", Vector3(0.f));
     StateMachine& fsm = Machine(o, "Hurt");
     Frames(1);
@@ -76,7 +103,8 @@ TEST_F(ActionTest, DamageInfoOverwritesOnEveryHitOfTheVisitAndHearsNothingAfterI
 }
 
 TEST_F(ActionTest, UseEquipmentWithEveryFramePassesUseAtEachPhysicsStepAndNoReleaseAtExit) {
-    OneState("Use", "{\"type\": \"UseEquipment\", \"fields\": {\"Use\": true, \"everyFrame\": true}}", "\"Leave\"");
+    OneState("Use", "{\"type\": \"UseEquipment\", \"fields\": {\"Use\": true, \"everyFrame\": true}}",
+             "\"Leave\"");
     SceneObject& o = Character("Shooter", Vector3(0.f));
     StateMachine& fsm = Machine(o, "Use");
     auto* equipment = o.GetComponent<Characters::MotorInventoryEquipment>();
@@ -104,9 +132,11 @@ protected:
         target->AddComponent<Platform::Rigidbody>()->SetIsKinematic(true);
     }
     StateMachine& Look(const std::string& extraFields) {
-        OneState("Look", "{\"type\": \"RaycastIsTargetVisible\", \"fields\": {\"targetBasedDirection\": "
-                         "{\"var\": \"Target\"}, \"storeIsVisible\": {\"var\": \"Seen\"}, \"storeVisibleTarget\": "
-                         "{\"var\": \"Target\"}, \"targetVisibleEvent\": \"Seen\"" + extraFields + "}}",
+        OneState("Look",
+                 "{\"type\": \"RaycastIsTargetVisible\", \"fields\": {\"targetBasedDirection\": "
+                 "{\"var\": \"Target\"}, \"storeIsVisible\": {\"var\": \"Seen\"}, \"storeVisibleTarget\": "
+                 "{\"var\": \"Target\"}, \"targetVisibleEvent\": \"Seen\"" +
+                     extraFields + "}}",
                  "\"Seen\"");
         SceneObject* looker = SceneObject::Create("Looker");
         looker->SetActive(false);
@@ -143,15 +173,15 @@ TEST_P(VisibilityCaseTest, SeesTheTargetOnlyWhenTheNearestHitIsItsOwnBody) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VisibilityCaseTest,
-    testing::Values(LookCase{"SeenOnItsLayer", ", \"distance\": 20, \"layerMask\": 8", false, true},
-                    // The field holds a layer index: 8 | 32 is layer 8 again.
-                    LookCase{"TheIndexIsTakenModulo32", ", \"distance\": 20, \"layerMask\": 40", false, true},
-                    LookCase{"OtherLayerSeesNothing", ", \"distance\": 20, \"layerMask\": 9", false, false},
-                    LookCase{"TooShort", ", \"distance\": 5, \"layerMask\": 8", false, false},
-                    // A negative length casts nothing, where the physics layer would cast without limit.
-                    LookCase{"NegativeLengthCastsNothing", ", \"distance\": -1, \"layerMask\": 8", false, false},
-                    LookCase{"ABodilessColliderInFrontHidesIt", ", \"distance\": 20, \"layerMask\": 8", true,
-                             false}),
+    testing::Values(
+        LookCase{"SeenOnItsLayer", ", \"distance\": 20, \"layerMask\": 8", false, true},
+        // The field holds a layer index: 8 | 32 is layer 8 again.
+        LookCase{"TheIndexIsTakenModulo32", ", \"distance\": 20, \"layerMask\": 40", false, true},
+        LookCase{"OtherLayerSeesNothing", ", \"distance\": 20, \"layerMask\": 9", false, false},
+        LookCase{"TooShort", ", \"distance\": 5, \"layerMask\": 8", false, false},
+        // A negative length casts nothing, where the physics layer would cast without limit.
+        LookCase{"NegativeLengthCastsNothing", ", \"distance\": -1, \"layerMask\": 8", false, false},
+        LookCase{"ABodilessColliderInFrontHidesIt", ", \"distance\": 20, \"layerMask\": 8", true, false}),
     [](const testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
 
 TEST_F(VisibilityTest, AnEmptyTargetLeavesTheOutputsAlone) {
@@ -166,9 +196,12 @@ TEST_F(VisibilityTest, AnEmptyTargetLeavesTheOutputsAlone) {
 
 TEST_F(ActionTest, WaitingForASceneObjectVariableFinishesOnlyAtItsNextAssignmentOfAnObject) {
     using HelpfulScripts::DataAssets::VariableSceneObject;
-    Write("data/Player.asset.json", R"({"$id": "data/Player", "$type": "VariableSceneObject", "name": "Player"})");
-    OneState("Wait", "{\"type\": \"DataVariableGetSceneObject\", \"fields\": {\"variableSceneObject\": "
-                     "{\"$asset\": \"data/Player\"}, \"waitUntilExist\": true, \"storeValue\": {\"var\": \"Target\"}}}");
+    Write("data/Player.asset.json",
+          R"({"$id": "data/Player", "$type": "VariableSceneObject", "name": "Player"})");
+    OneState(
+        "Wait",
+        "{\"type\": \"DataVariableGetSceneObject\", \"fields\": {\"variableSceneObject\": "
+        "{\"$asset\": \"data/Player\"}, \"waitUntilExist\": true, \"storeValue\": {\"var\": \"Target\"}}}");
     if (!Platform::Content::IsMounted()) Platform::Content::Mount(root);
     auto* variable = dynamic_cast<VariableSceneObject*>(Platform::Content::LoadAsset("data/Player"));
     ASSERT_NE(variable, nullptr);
@@ -194,7 +227,8 @@ TEST_F(ActionTest, WaitingForASceneObjectVariableFinishesOnlyAtItsNextAssignment
 // ---- presentation ----
 
 TEST_F(ActionTest, ADelayedSoundOfALeftStateNeitherPlaysNorSendsItsEvent) {
-    OneState("Sound", "{\"type\": \"CustomAudioPlay\", \"fields\": {\"delay\": 0.5, \"finishedEvent\": \"Played\"}}",
+    OneState("Sound",
+             "{\"type\": \"CustomAudioPlay\", \"fields\": {\"delay\": 0.5, \"finishedEvent\": \"Played\"}}",
              "\"Leave\",\"Played\"");
     SceneObject& o = Character("Singer", Vector3(0.f));
     auto* source = o.AddComponent<Platform::AudioSource>();
@@ -210,13 +244,16 @@ TEST_F(ActionTest, ADelayedSoundOfALeftStateNeitherPlaysNorSendsItsEvent) {
     Frames(60);
     EXPECT_FALSE(source->isPlaying());
     const auto& log = Korvane::Testing::CallLog();
-    EXPECT_EQ(std::count(log.begin(), log.end(), "done.Enter"), 0);  // no stray event took the machine anywhere
+    EXPECT_EQ(std::count(log.begin(), log.end(), "done.Enter"),
+              0);  // no stray event took the machine anywhere
 }
 
 TEST_F(ActionTest, ClipPlayAnimationWaitsForTheEndOfItsOwnClipOnEveryVisit) {
-    Write("anim/Bow.clip.json", R"({"$id": "anim/Bow", "$type": "AnimationClip", "name": "Bow", "length": 0.5})");
-    OneState("Clip", "{\"type\": \"ClipPlayAnimation\", \"fields\": {\"animationClip\": {\"$asset\": \"anim/Bow\"}, "
-                     "\"endOnComplete\": true}}");
+    Write("anim/Bow.clip.json",
+          R"({"$id": "anim/Bow", "$type": "AnimationClip", "name": "Bow", "length": 0.5})");
+    OneState("Clip",
+             "{\"type\": \"ClipPlayAnimation\", \"fields\": {\"animationClip\": {\"$asset\": \"anim/Bow\"}, "
+             "\"endOnComplete\": true}}");
     SceneObject* o = SceneObject::Create("Dancer");
     o->SetActive(false);
     o->AddComponent<Platform::ClipPlayer>();
@@ -241,8 +278,9 @@ TEST_F(ActionTest, MotorPlayAnimationWithoutAControllerFinishesAtOnce) {
 }
 
 TEST_F(ActionTest, CustomAudioPlayWithANonClipObjectPlaysTheSourcesOwnClipAfterTheDelay) {
-    OneState("Sound", "{\"type\": \"CustomAudioPlay\", \"fields\": {\"delay\": 0.25, \"volume\": 0.5, "
-                      "\"oneShotClip\": {\"var\": \"Target\"}, \"WaitForEndOfClip\": true}}",
+    OneState("Sound",
+             "{\"type\": \"CustomAudioPlay\", \"fields\": {\"delay\": 0.25, \"volume\": 0.5, "
+             "\"oneShotClip\": {\"var\": \"Target\"}, \"WaitForEndOfClip\": true}}",
              "\"Leave\"");
     SceneObject& o = Character("Singer", Vector3(0.f));
     auto* source = o.AddComponent<Platform::AudioSource>();
@@ -259,8 +297,9 @@ TEST_F(ActionTest, CustomAudioPlayWithANonClipObjectPlaysTheSourcesOwnClipAfterT
 }
 
 TEST_F(ActionTest, PaintDecalWithEveryFramePaintsOncePerUpdate) {
-    OneState("Paint", "{\"type\": \"PaintDecal\", \"fields\": {\"priority\": 2, \"pressure\": 0.5, "
-                      "\"position\": [1, 2, 3], \"everyFrame\": true}}",
+    OneState("Paint",
+             "{\"type\": \"PaintDecal\", \"fields\": {\"priority\": 2, \"pressure\": 0.5, "
+             "\"position\": [1, 2, 3], \"everyFrame\": true}}",
              "\"Leave\"");
     SceneObject* wall = SceneObject::Create("Wall");
     wall->SetActive(false);
@@ -276,10 +315,12 @@ TEST_F(ActionTest, TheStringInvokerRaisesItsMessageWithItsParameter) {
     using HelpfulScripts::EventSystem::EventController;
     using HelpfulScripts::EventSystem::EventMessage;
     std::vector<std::string> heard;
-    EventController::AddListener(EventMessage::TalkingHeadShow,
-                                 std::function<void(std::string)>([&](std::string text) { heard.push_back(text); }));
-    OneState("Say", "{\"type\": \"StateMachineActions.EventInvokerString\", \"fields\": {\"EventMessage\": 56, "
-                    "\"Parameter\": \"Hello\"}}");
+    EventController::AddListener(
+        EventMessage::TalkingHeadShow,
+        std::function<void(std::string)>([&](std::string text) { heard.push_back(text); }));
+    OneState("Say",
+             "{\"type\": \"StateMachineActions.EventInvokerString\", \"fields\": {\"EventMessage\": 56, "
+             "\"Parameter\": \"Hello\"}}");
     SceneObject* speaker = SceneObject::Create("Speaker");
     speaker->SetActive(false);
     Machine(*speaker, "Say");

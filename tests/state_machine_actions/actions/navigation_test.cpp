@@ -24,13 +24,15 @@ struct RotateCase {
 
 class RotateModeTest : public ActionTest, public testing::WithParamInterface<RotateCase> {};
 
-// The direction points to -x, the position lies at +x and the object at -z: each mode turns to its own target.
+// The direction points to -x, the position lies at +x and the object at -z: each mode turns to its own
+// target.
 TEST_P(RotateModeTest, WritesTheTargetOfTheChosenCustomMode) {
     const RotateCase& c = GetParam();
     Level();
     SceneObject* marker = SceneObject::Create("Marker");
     marker->transform().SetPosition(Vector3(0.f, 0.f, -10.f));
-    std::string fields = "\"rotationMode\": 4, \"customRotationMode\": " + std::to_string(static_cast<int>(c.mode));
+    std::string fields =
+        "\"rotationMode\": 4, \"customRotationMode\": " + std::to_string(static_cast<int>(c.mode));
     if (c.withDirection) fields += ", \"customDirection\": [-1, 0, 0]";
     if (c.withPosition) fields += ", \"customPosition\": [10, 0, 0]";
     if (c.withObject) fields += ", \"customSceneObject\": {\"var\": \"Target\"}";
@@ -43,18 +45,17 @@ TEST_P(RotateModeTest, WritesTheTargetOfTheChosenCustomMode) {
     EXPECT_GT(Platform::Dot(forward, expected), 0.99f) << forward.x << " " << forward.z;
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, RotateModeTest,
-                         testing::Values(RotateCase{"DirectionOnly", CustomRotation::LookAtTargetDirection, true, false,
-                                                    false, Vector3(-1.f, 0.f, 0.f)},
-                                         RotateCase{"PositionModeWithDirectionAlsoSet",
-                                                    CustomRotation::LookAtTargetPosition, true, true, false,
-                                                    Vector3(1.f, 0.f, 0.f)},
-                                         RotateCase{"TransformModeWithAllSet", CustomRotation::LookAtTargetTransform,
-                                                    true, true, true, Vector3(0.f, 0.f, -1.f)},
-                                         RotateCase{"PositionModeWithOnlyADirection",
-                                                    CustomRotation::LookAtTargetPosition, true, false, false,
-                                                    Vector3(0.f)}),
-                         [](const testing::TestParamInfo<RotateCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Targets, RotateModeTest,
+    testing::Values(RotateCase{"DirectionOnly", CustomRotation::LookAtTargetDirection, true, false, false,
+                               Vector3(-1.f, 0.f, 0.f)},
+                    RotateCase{"PositionModeWithDirectionAlsoSet", CustomRotation::LookAtTargetPosition, true,
+                               true, false, Vector3(1.f, 0.f, 0.f)},
+                    RotateCase{"TransformModeWithAllSet", CustomRotation::LookAtTargetTransform, true, true,
+                               true, Vector3(0.f, 0.f, -1.f)},
+                    RotateCase{"PositionModeWithOnlyADirection", CustomRotation::LookAtTargetPosition, true,
+                               false, false, Vector3(0.f)}),
+    [](const testing::TestParamInfo<RotateCase>& info) { return std::string(info.param.name); });
 
 // ---- HasArrived ----
 
@@ -91,7 +92,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, HasArrivedTest,
                                          ArriveCase{"IdleHasArrived", true, 0.f, 0.2f, true},
                                          ArriveCase{"FarPathNotYet", true, 10.f, 0.2f, false},
                                          ArriveCase{"WithinAWideArriveDistance", true, 10.f, 50.f, true}),
-                         [](const testing::TestParamInfo<ArriveCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ArriveCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- path-length limits ----
 
@@ -108,9 +111,10 @@ class PathLengthTest : public ActionTest, public testing::WithParamInterface<Len
 TEST_P(PathLengthTest, AcceptsADestinationOnlyWithinTheLimitByPath) {
     const LengthCase& c = GetParam();
     Level(true);
-    OneState("Limit", std::string("{\"type\": \"MotorAgentMoveToLocation\", \"fields\": {\"maxPathLength\": ") +
-                          c.maxPathLength + ", \"targetPosition\": [" + std::to_string(c.destination.x) + ", " +
-                          std::to_string(c.destination.y) + ", " + std::to_string(c.destination.z) + "]}}");
+    OneState("Limit",
+             std::string("{\"type\": \"MotorAgentMoveToLocation\", \"fields\": {\"maxPathLength\": ") +
+                 c.maxPathLength + ", \"targetPosition\": [" + std::to_string(c.destination.x) + ", " +
+                 std::to_string(c.destination.y) + ", " + std::to_string(c.destination.z) + "]}}");
     SceneObject& o = Character("Walker", Vector3(-3.f, 0.f, 5.f));
     StateMachine& fsm = Machine(o, "Limit");
     Frames(1);
@@ -133,8 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ActionTest, AMoveBeyondTheLimitWithEveryFrameTriesAgainOnceTheTargetComesWithinReach) {
     Level(true);
-    OneState("Follow", "{\"type\": \"MotorAgentMoveToLocation\", \"fields\": {\"maxPathLength\": 10, "
-                       "\"targetSceneObject\": {\"var\": \"Target\"}, \"everyFrame\": true, \"stopOnTaskEnd\": false}}");
+    OneState(
+        "Follow",
+        "{\"type\": \"MotorAgentMoveToLocation\", \"fields\": {\"maxPathLength\": 10, "
+        "\"targetSceneObject\": {\"var\": \"Target\"}, \"everyFrame\": true, \"stopOnTaskEnd\": false}}");
     SceneObject* target = SceneObject::Create("Target");
     target->transform().SetPosition(Vector3(3.f, 0.f, 5.f));
     SceneObject& o = Character("Walker", Vector3(-3.f, 0.f, 5.f));
@@ -150,8 +156,9 @@ TEST_F(ActionTest, AMoveBeyondTheLimitWithEveryFrameTriesAgainOnceTheTargetComes
 
 TEST_F(ActionTest, AChaseWhoseTargetIsDestroyedFinishesWithoutTouchingIt) {
     Level(true);
-    OneState("Chase", "{\"type\": \"MotorAgentMoveToLocation\", \"fields\": {\"targetSceneObject\": "
-                      "{\"var\": \"Target\"}, \"everyFrame\": true}}");
+    OneState("Chase",
+             "{\"type\": \"MotorAgentMoveToLocation\", \"fields\": {\"targetSceneObject\": "
+             "{\"var\": \"Target\"}, \"everyFrame\": true}}");
     SceneObject* target = SceneObject::Create("Target");
     target->transform().SetPosition(Vector3(3.f, 0.f, 5.f));
     SceneObject& o = Character("Chaser", Vector3(-3.f, 0.f, 5.f));
@@ -165,9 +172,9 @@ TEST_F(ActionTest, AChaseWhoseTargetIsDestroyedFinishesWithoutTouchingIt) {
 
 // ---- wander ----
 
-// Queues one candidate due west of the owner: the point in the sphere draws its height (0.5: level), its angle
-// (0.5: -x) and its radius (0.5: 0.794 of the way out) in an order the compiler picks, so all three are 0.5;
-// then the distance is drawn. With a distance of 6 the candidate lies 4.76 to the west.
+// Queues one candidate due west of the owner: the point in the sphere draws its height (0.5: level), its
+// angle (0.5: -x) and its radius (0.5: 0.794 of the way out) in an order the compiler picks, so all three are
+// 0.5; then the distance is drawn. With a distance of 6 the candidate lies 4.76 to the west.
 void QueueWest(Platform::ScriptedRandomSource& random, double distanceFraction) {
     for (int draw = 0; draw < 3; ++draw) random.Push(0.5);
     random.Push(distanceFraction);
@@ -175,8 +182,9 @@ void QueueWest(Platform::ScriptedRandomSource& random, double distanceFraction) 
 
 TEST_F(ActionTest, AWanderWithItsDefaultsWalksToACandidateAndReportsTheArrival) {
     Level();
-    OneState("Wander", "{\"type\": \"MotorWander\", \"fields\": {\"onDestinationReachedEvent\": \"Reached\", "
-                       "\"minWanderDistance\": 6, \"maxWanderDistance\": 6}}",
+    OneState("Wander",
+             "{\"type\": \"MotorWander\", \"fields\": {\"onDestinationReachedEvent\": \"Reached\", "
+             "\"minWanderDistance\": 6, \"maxWanderDistance\": 6}}",
              "\"Reached\"");
     SceneObject& o = Character("Wanderer", Vector3(0.f));
     StateMachine& fsm = Machine(o, "Wander");
@@ -200,7 +208,8 @@ TEST_P(WanderRuleTest, AcceptsACandidateOnlyUnderItsRules) {
     const WanderCase& c = GetParam();
     Level();
     OneState("Rule", std::string("{\"type\": \"MotorWander\", \"fields\": {\"minWanderDistance\": 6, "
-                                 "\"maxWanderDistance\": 6") + c.fields + "}}");
+                                 "\"maxWanderDistance\": 6") +
+                         c.fields + "}}");
     SceneObject& o = Character("Wanderer", Vector3(0.f));
     StateMachine& fsm = Machine(o, "Rule");
     for (int i = 0; i < 20; ++i) QueueWest(random, 0.5);
@@ -229,8 +238,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ActionTest, AWanderEnteredAgainDoesNotReportTheDestinationOfItsEarlierVisit) {
     Level();
-    OneState("Again", "{\"type\": \"MotorWander\", \"fields\": {\"onDestinationReachedEvent\": \"Reached\", "
-                      "\"minWanderDistance\": 6, \"maxWanderDistance\": 6}}",
+    OneState("Again",
+             "{\"type\": \"MotorWander\", \"fields\": {\"onDestinationReachedEvent\": \"Reached\", "
+             "\"minWanderDistance\": 6, \"maxWanderDistance\": 6}}",
              "\"Reached\",\"Leave\"");
     SceneObject& o = Character("Wanderer", Vector3(0.f));
     StateMachine& fsm = Machine(o, "Again");
