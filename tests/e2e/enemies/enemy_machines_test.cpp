@@ -144,6 +144,43 @@ TEST_F(EnemyMachinesTest, TheIdleEnemyStandsStillAndTurnsToTheHeroWhenHurt) {
     EXPECT_LT(Platform::Distance(enemy->GetPosition(), start), 0.05f);
 }
 
+// The get-up clip (non-looping) played as an action clip; a clip that ends after its state was left is no end
+// of the next visit's clip.
+TEST_F(EnemyMachinesTest, AnActionClipEndingAfterItsStateWasLeftDoesNotEndTheNextVisit) {
+    const nlohmann::json file = {
+        {"$id", "fsm/ClipTest"},
+        {"$type", "StateMachineAsset"},
+        {"name", "ClipTest"},
+        {"start", "Play"},
+        {"states",
+         {{{"name", "Play"},
+           {"actions",
+            {{{"type", "MotorPlayAnimation"},
+              {"fields",
+               {{"clipToPlay", {{"$asset", "anim/characters/GetUpFromBack"}}},
+                {"endOnComplete", true},
+                {"layerIndex", 1}}}}}},
+           {"transitions", {{{"event", "Leave"}, {"to", "Away"}}, {{"event", "FINISHED"}, {"to", "Away"}}}}},
+          {{"name", "Away"},
+           {"actions", nlohmann::json::array({{{"type", "SendEventAction"}, {"fields", {{"delay", 100}}}}})},
+           {"transitions", {{{"event", "Back"}, {"to", "Play"}}}}}}}};
+    brain->asset = Platform::Ref<Platform::StateMachineAsset>(
+        &Platform::StateMachineAsset::FromJson(file, "fsm/ClipTest.fsm.json"));
+    brain->SetEnabled(true);
+    Frames(5);
+    ASSERT_EQ(brain->ActiveStateName(), "Play");
+    ASSERT_TRUE(RunUntilState("Away", 600));  // the clip's own end finishes the first visit
+    brain->SendEvent("Back");
+    Frames(5);
+    ASSERT_EQ(brain->ActiveStateName(), "Play");
+    brain->SendEvent("Leave");
+    ASSERT_EQ(brain->ActiveStateName(), "Away");
+    Frames(240);  // that play's clip ends while the machine is away
+    brain->SendEvent("Back");
+    Frames(3);
+    EXPECT_EQ(brain->ActiveStateName(), "Play");
+}
+
 TEST(EnemyTrace, AScriptedRunOfTheArenaTracesTheGruntsStateChanges) {
     const fs::path dir = fs::temp_directory_path() / ("korvane_enemy_trace_" + std::to_string(::getpid()));
     fs::remove_all(dir);
