@@ -95,7 +95,8 @@ protected:
         WriteMachine(name,
                      "\"start\": \"Run\", \"variables\": [{\"name\": \"Target\", \"type\": \"sceneObject\"},"
                      "{\"name\": \"Seen\", \"type\": \"bool\"}, {\"name\": \"Value\", \"type\": \"float\"},"
-                     "{\"name\": \"Vector\", \"type\": \"vector3\"}],"
+                     "{\"name\": \"Vector\", \"type\": \"vector3\"},"
+                     "{\"name\": \"Key\", \"type\": \"string\"}],"
                      "\"states\": [{\"name\": \"Run\", \"actions\": [" +
                          actions + "], \"transitions\": [" + transitions +
                          "]}, {\"name\": \"Done\", \"actions\": [{\"type\": \"RecordAction\", "

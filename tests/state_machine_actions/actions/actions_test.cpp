@@ -224,6 +224,48 @@ TEST_F(ActionTest, WaitingForASceneObjectVariableFinishesOnlyAtItsNextAssignment
     EXPECT_EQ(stored->Value().Get(), second);
 }
 
+TEST_F(ActionTest, SettingASceneObjectVariableToTheObjectItHoldsStillNotifies) {
+    using HelpfulScripts::DataAssets::VariableSceneObject;
+    Write("data/Player.asset.json",
+          R"({"$id": "data/Player", "$type": "VariableSceneObject", "name": "Player"})");
+    OneState("Set",
+             "{\"type\": \"DataVariableSetSceneObject\", \"fields\": {\"variableSceneObject\": "
+             "{\"$asset\": \"data/Player\"}, \"value\": {\"var\": \"Target\"}}}");
+    if (!Platform::Content::IsMounted()) Platform::Content::Mount(root);
+    auto* variable = dynamic_cast<VariableSceneObject*>(Platform::Content::LoadAsset("data/Player"));
+    ASSERT_NE(variable, nullptr);
+    SceneObject* hero = SceneObject::Create("Hero");
+    variable->SetValue(Platform::Ref<SceneObject>(hero));
+    int notices = 0;
+    variable->OnChange.Add([&notices](Platform::Ref<SceneObject>) { ++notices; });
+    SceneObject* setter = SceneObject::Create("Setter");
+    setter->SetActive(false);
+    Machine(*setter, "Set", hero);
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(variable->Value().Get(), hero);
+}
+
+TEST_F(ActionTest, DataReadsWriteTheAttributeAndTheSaveKeyText) {
+    OneState("Read",
+             "{\"type\": \"GetAttributeValue\", \"fields\": {\"attributeName\": 0, \"everyFrame\": true, "
+             "\"attribute\": {\"var\": \"Value\"}}},"
+             "{\"type\": \"GetConstantGameValuesName\", \"fields\": {\"variableString\": 13, "
+             "\"storeValue\": {\"var\": \"Key\"}}}");
+    SceneObject& o = Character("Reader", Vector3(0.f));
+    auto* attributes = o.GetComponent<Characters::Attributes>();
+    Characters::Attributes::Attribute health;
+    health._name = AttributeNames::Health;
+    health._value = 40.f;
+    health._maxValue = 100.f;
+    attributes->_attributes = {health};
+    StateMachine& fsm = Machine(o, "Read");
+    EXPECT_EQ(fsm.FindVariable<float>("Value")->Value(), 40.f);
+    EXPECT_EQ(fsm.FindVariable<std::string>("Key")->Value(), "LastOpenedLevelID");
+    attributes->GetAttribute(AttributeNames::Health)->SetValue(25.f);
+    Frames(1);
+    EXPECT_EQ(fsm.FindVariable<float>("Value")->Value(), 25.f);  // read again at every update
+}
+
 // ---- presentation ----
 
 TEST_F(ActionTest, ADelayedSoundOfALeftStateNeitherPlaysNorSendsItsEvent) {
