@@ -135,16 +135,27 @@ INSTANTIATE_TEST_SUITE_P(
                     LengthCase{"UnplannableIsTooLong", "25", Vector3(0.f, 30.f, 60.f), false}),
     [](const testing::TestParamInfo<LengthCase>& info) { return std::string(info.param.name); });
 
-TEST_F(ActionTest, AMoveBeyondTheLimitWithEveryFrameTriesAgainOnceTheTargetComesWithinReach) {
-    Level(true);
-    OneState(
-        "Follow",
-        "{\"type\": \"MotorAgentMoveToLocation\", \"fields\": {\"maxPathLength\": 10, "
-        "\"targetSceneObject\": {\"var\": \"Target\"}, \"everyFrame\": true, \"stopOnTaskEnd\": false}}");
-    SceneObject* target = SceneObject::Create("Target");
-    target->transform().SetPosition(Vector3(3.f, 0.f, 5.f));
-    SceneObject& o = Character("Walker", Vector3(-3.f, 0.f, 5.f));
-    StateMachine& fsm = Machine(o, "Follow", target);
+// A walker west of the wall following a target east of it (about 16 away by path), with the given fields.
+class FollowTest : public ActionTest {
+protected:
+    StateMachine& Follow(const std::string& fields) {
+        Level(true);
+        OneState("Follow",
+                 "{\"type\": \"MotorAgentMoveToLocation\", \"fields\": {\"targetSceneObject\": "
+                 "{\"var\": \"Target\"}, \"everyFrame\": true" +
+                     fields + "}}");
+        target = SceneObject::Create("Target");
+        target->transform().SetPosition(Vector3(3.f, 0.f, 5.f));
+        walker = &Character("Walker", Vector3(-3.f, 0.f, 5.f));
+        return Machine(*walker, "Follow", target);
+    }
+    SceneObject* target = nullptr;
+    SceneObject* walker = nullptr;
+};
+
+TEST_F(FollowTest, AMoveBeyondTheLimitWithEveryFrameTriesAgainOnceTheTargetComesWithinReach) {
+    StateMachine& fsm = Follow(", \"maxPathLength\": 10, \"stopOnTaskEnd\": false");
+    SceneObject& o = *walker;
     Frames(3);
     auto* controller = o.GetComponent<MainCharacterController>();
     EXPECT_FALSE(controller->HasPath());
@@ -154,15 +165,8 @@ TEST_F(ActionTest, AMoveBeyondTheLimitWithEveryFrameTriesAgainOnceTheTargetComes
     EXPECT_EQ(ActionOf<MotorAgentMoveToLocation>(fsm).Destination(), Vector3(-3.f, 0.f, 12.f));
 }
 
-TEST_F(ActionTest, AChaseWhoseTargetIsDestroyedFinishesWithoutTouchingIt) {
-    Level(true);
-    OneState("Chase",
-             "{\"type\": \"MotorAgentMoveToLocation\", \"fields\": {\"targetSceneObject\": "
-             "{\"var\": \"Target\"}, \"everyFrame\": true}}");
-    SceneObject* target = SceneObject::Create("Target");
-    target->transform().SetPosition(Vector3(3.f, 0.f, 5.f));
-    SceneObject& o = Character("Chaser", Vector3(-3.f, 0.f, 5.f));
-    StateMachine& fsm = Machine(o, "Chase", target);
+TEST_F(FollowTest, AChaseWhoseTargetIsDestroyedFinishesWithoutTouchingIt) {
+    StateMachine& fsm = Follow("");
     Frames(10);
     EXPECT_EQ(fsm.ActiveStateName(), "Run");
     Platform::Object::Destroy(target);
