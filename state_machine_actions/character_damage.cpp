@@ -20,9 +20,12 @@ void CharacterDamage::SetHandler(Handler handler) {
     CurrentHandler() = std::move(handler);
 }
 
-void CharacterDamage::DealThroughHandler(Characters::MainCharacterController& controller,
-                                         const CharacterHit& hit) {
-    if (CurrentHandler()) CurrentHandler()(controller, hit);
+void CharacterDamage::Deal(Characters::MainCharacterController& controller, const CharacterHit& hit) {
+    if (CurrentHandler()) {
+        CurrentHandler()(controller, hit);
+        return;
+    }
+    controller.TakeDamage(hit.value, hit.force, hit.withBlood, hit.withGore, hit.forceFall, hit.forceDeath);
 }
 
 }  // namespace Korvane::Scripts::StateMachineActions

@@ -1,6 +1,5 @@
-// How MotorDamage hands a hit to a character. A controller that has its own TakeDamage (value, force, blood,
-// gore, fall, death) receives the hit directly; until then the hit goes to the handler set here, which tests
-// and tools may replace, and which by default does nothing.
+// How MotorDamage hands a hit to a character: the controller's TakeDamage (value, force, blood, gore, fall,
+// death), unless a handler is set here (tests and tools observe or replace the hit that way).
 #pragma once
 
 #include <functional>
@@ -24,25 +23,10 @@ public:
     CharacterDamage() = delete;
     using Handler = std::function<void(Characters::MainCharacterController&, const CharacterHit&)>;
 
-    // Replaces the handler for controllers without a TakeDamage of their own; an empty one restores the
-    // default.
+    // Takes every hit instead of the controller while set; an empty one restores the controller's own entry.
     static void SetHandler(Handler handler);
 
-    template <class Controller>
-    static void Deal(Controller& controller, const CharacterHit& hit) {
-        if constexpr (requires(Controller & c) {
-                          c.TakeDamage(hit.value, hit.force, hit.withBlood, hit.withGore, hit.forceFall,
-                                       hit.forceDeath);
-                      }) {
-            controller.TakeDamage(hit.value, hit.force, hit.withBlood, hit.withGore, hit.forceFall,
-                                  hit.forceDeath);
-        } else {
-            DealThroughHandler(controller, hit);
-        }
-    }
-
-private:
-    static void DealThroughHandler(Characters::MainCharacterController& controller, const CharacterHit& hit);
+    static void Deal(Characters::MainCharacterController& controller, const CharacterHit& hit);
 };
 
 }  // namespace Korvane::Scripts::StateMachineActions

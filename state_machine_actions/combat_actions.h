@@ -1,7 +1,7 @@
 // The combat actions: hurting a character, hearing that it was hurt, and holding its equipment's use.
 #pragma once
 
-#include "characters/motor_inventory_equipment.h"
+#include "characters/inventory_equipment.h"
 #include "platform/core/signal.h"
 #include "platform/time/time.h"
 #include "state_machine_actions/motor_movement.h"
@@ -77,7 +77,7 @@ protected:
 
 // Passes `Use` straight to the equipment slot of the target.
 class UseEquipment final
-    : public EquipmentUseAction<Platform::ComponentAction<Characters::MotorInventoryEquipment>> {
+    : public EquipmentUseAction<Platform::ComponentAction<Characters::InventoryEquipment>> {
 public:
     static void Reflect(Platform::TypeBuilder<UseEquipment>& type);
     Platform::FsmOwnerDefault sceneObject;

@@ -6,6 +6,7 @@
 #include "characters/attributes.h"
 #include "characters/damage_dealer.h"
 #include "characters/main_character_controller.h"
+#include "characters/weapon_targets.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
@@ -21,31 +22,17 @@ using Tags = HelpfulScripts::Tags::TagExtensions;
 
 namespace {
 
-// Until the controller's own damage entry point is wired in: the same order of steps on what the controller
-// offers (invincibility, health through the attribute set, death, the knock-down thresholds, a push).
-void DefaultHurt(MainCharacterController& c, float damage, Vector3 force, bool /*withBlood*/, bool /*withGore*/,
+void DefaultHurt(MainCharacterController& c, float damage, Vector3 force, bool withBlood, bool withGore,
                  bool forceFall, bool forceDeath) {
-    if (c.IsInvincible && !forceDeath) return;
-    if (Attributes* attributes = c.GetAttributes()) {
-        if (damage > 0) attributes->ChangeAttributeByValue(AttributeNames::Health, -damage);
-        if (forceDeath) attributes->SetAttributeValue(AttributeNames::Health, 0.f);
-    }
-    const bool dies = forceDeath || c.Health() <= 0;
-    if (dies) c.Death();
-    const bool knocksDown = forceFall || force.y >= MainCharacterController::kMinVerticalVelocityToFalling ||
-                            Platform::Magnitude(Vector3(force.x, 0.f, force.z)) >=
-                                MainCharacterController::kMinPlanarVelocityToFalling;
-    if (knocksDown) {
-        c.KnockDown(force);
-    } else if (dies) {
-        c.SetMovementMode(Platform::MovementMode::Custom,
-                          static_cast<int>(MainCharacterController::CustomMovementModeType::Laying));
-    } else if (Platform::IsFinite(force) && force != Vector3(0.f)) {
-        c.AddForce(force, Platform::ForceMode::Acceleration);
-    }
+    c.TakeDamage(damage, force, withBlood, withGore, forceFall, forceDeath);
 }
 
-bool DefaultPush(Platform::Rigidbody& body, Vector3 force, float /*damage*/) {
+// A kickable prop takes the push itself (its damage and reaction); any other body gets the impulse.
+bool DefaultPush(Platform::Rigidbody& body, Vector3 force, float damage) {
+    if (KickTarget* kickable = body.sceneObject().GetComponent<KickTarget>()) {
+        kickable->Push(force, damage, Platform::ForceMode::Impulse);
+        return true;
+    }
     body.AddForce(force, Platform::ForceMode::Impulse);
     return true;
 }

@@ -279,6 +279,12 @@ SceneObject* ContentBuild::CreateInstance(const Json& json, Transform* parent) {
     SceneObject* clone = Instantiate(*prototype, parent);
     if (clone == nullptr) return nullptr;
     clone->SetActive(info->active);
+    // A template whose root is an instance of another (a variant) passes its base's ids on to its own instances'
+    // overrides, so a scene can tune a component the variant inherited; the variant's own ids win.
+    if (!_chain.empty() && currentPath.empty()) {
+        for (const auto& [id, path] : info->objectPaths) objectPaths.emplace(id, path);
+        for (const auto& [id, path] : info->componentPaths) componentPaths.emplace(id, path);
+    }
     if (!json.contains("overrides")) return clone;
 
     const Json& overrides = json["overrides"];

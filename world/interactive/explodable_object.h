@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "characters/weapon_targets.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/core/scene_event.h"
@@ -30,14 +31,14 @@ class NoiseAINotifier;
 
 namespace Korvane::Scripts::World {
 
-class ExplodableObject final : public Platform::Behaviour {
+class ExplodableObject final : public Platform::Behaviour, public Characters::ExplosionTarget {
 public:
     static constexpr int kDefaultMaxRaycastHits = 10;
     static constexpr float kSweepLength = 0.1f;
 
     static void Reflect(Platform::TypeBuilder<ExplodableObject>& type);
 
-    void Explode();
+    void Explode() override;
 
     Platform::LayerMask _layerMask{-1};
     std::vector<Platform::Ref<HelpfulScripts::Tags::Tag>> _tags;

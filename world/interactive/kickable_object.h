@@ -2,6 +2,7 @@
 // over once by 90 degrees away from the push, and may lose health through its attribute set.
 #pragma once
 
+#include "characters/weapon_targets.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/core/scene_event.h"
@@ -21,7 +22,7 @@ class Attributes;
 
 namespace Korvane::Scripts::World {
 
-class KickableObject final : public Platform::Behaviour {
+class KickableObject final : public Platform::Behaviour, public Characters::KickTarget {
 public:
 #define KORVANE_KICKABLE_REACTION_TYPE(X) X(None, -1) X(Move, 0) X(Rotate, 1)
     enum class ReactionType : int { KORVANE_KICKABLE_REACTION_TYPE(KORVANE_ENUM_DECLARE_MEMBER_) };
@@ -30,7 +31,7 @@ public:
 
     static void Reflect(Platform::TypeBuilder<KickableObject>& type);
 
-    void Push(Platform::Vector3 force, float damage, Platform::ForceMode forceMode);
+    void Push(Platform::Vector3 force, float damage, Platform::ForceMode forceMode) override;
     // The turn a push asks for: an axis (world X or Z) and signed degrees; zero degrees for a push with no
     // horizontal lead (vertical, zero, or exactly diagonal).
     static void TipOverTurn(Platform::Vector3 force, Platform::Vector3& axis, float& degrees);

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "characters/abilities/character_ability.h"
 #include "characters/main_character_controller.h"
 #include "game_data/asset_container.h"
 #include "game_data/player_info.h"
@@ -31,23 +32,13 @@ using namespace Platform;
 
 namespace {
 
-constexpr const char* kAbilityType = "CharacterAbility";
-constexpr const char* kInitializeAbility = "InitializeAbility";
-
-// Hands an ability its owner and slot. The ability classes sit beside the characters, so the call goes by the
-// names the type registry holds: the first component that is a CharacterAbility and answers
-// InitializeAbility(owner, slot).
+// Hands an ability its owner and slot. Ability templates are kept inactive as prototypes, so the copy is
+// switched on before it is given its owner.
 void InitializeAbility(SceneObject& ability, MainCharacterController* owner, int slot) {
-    const ArgKind params[] = {ArgKind::Object, ArgKind::Int};
-    for (Component* component : ability.components()) {
-        if (component == nullptr) continue;
-        const TypeInfo* type = TypeRegistry::TypeOf(*component);
-        if (type == nullptr || !type->IsA(kAbilityType)) continue;
-        if (const MethodDesc* method = type->FindMethod(kInitializeAbility, params)) {
-            const Value args[] = {Value{Ref<Object>(owner)}, Value{std::int32_t{slot}}};
-            method->call(*component, args);
-            return;
-        }
+    ability.SetActive(true);
+    if (auto* component = ability.GetComponent<Characters::Abilities::CharacterAbility>()) {
+        component->InitializeAbility(owner, slot);
+        return;
     }
     Debug::LogError(
         fmt::format("[PlayerSpawner]: The ability has no CharacterAbility to initialise | object = {0} | "

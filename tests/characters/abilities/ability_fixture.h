@@ -162,6 +162,8 @@ protected:
         c->_equipment = rig.equipment;
         c->_audioSource = voice;
         c->_layingTime = 0.5f;
+        // The tests read the hero after it died; a dead body otherwise removes itself 0.2 s after it lies.
+        c->_removeUnusedComponents = false;
         c->_fallingBack = c->_fallingForward = falling;
         c->_layingBack = c->_layingForward = laying;
         c->_getUpFromBack = c->_getUpFromForward = getUp;
