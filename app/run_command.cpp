@@ -26,7 +26,8 @@ void AddRunCommand(CLI::App& app, VerbAction& action) {
     cmd->add_option("--trace", args->traceFile, "Write the run as JSON lines to this file");
     auto* input = cmd->add_option("--input", args->inputFile, "Scripted input, JSON lines");
     auto* randomInput = cmd->add_option("--random-input", args->randomInputSeed,
-                                        "Seeded random sticks, fire, abilities and taps; a seed replays a run");
+                                        "Seeded random sticks, fire, abilities and taps; a seed replays a run")
+                            ->check(CLI::NonNegativeNumber);
     randomInput->excludes(input);
     cmd->add_option("--ads", args->ads, "Answer every advertisement with this outcome")
         ->check(CLI::IsMember({"watched", "skipped", "none"}));

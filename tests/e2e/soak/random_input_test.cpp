@@ -11,6 +11,7 @@
 #include "app/cli.h"
 #include "app/random_input.h"
 #include "platform/input/input_script.h"
+#include "tests/support/case_names.h"
 #include "tests/support/engine_test.h"
 
 namespace Korvane::App {
@@ -87,8 +88,16 @@ TEST_F(RandomInputFeedTest, TheScriptedFeedTakesEveryWindowAndHoldsOnlyOneWindow
     Platform::InputScript::Clear();
 }
 
-TEST(RandomInputVerbTest, RandomInputAndAnInputFileTogetherAreRefusedNamingTheOption) {
-    std::vector<std::string> args{"korvane", "run", "--random-input", "1", "--input", "x.jsonl"};
+struct BadRandomInput {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+class RandomInputVerbTest : public testing::TestWithParam<BadRandomInput> {};
+
+TEST_P(RandomInputVerbTest, IsRefusedNamingTheOption) {
+    std::vector<std::string> args{"korvane", "run", "--frames", "1", "--quiet"};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     testing::internal::CaptureStderr();
@@ -99,6 +108,13 @@ TEST(RandomInputVerbTest, RandomInputAndAnInputFileTogetherAreRefusedNamingTheOp
     EXPECT_NE(exit, 0);
     EXPECT_THAT(err, testing::HasSubstr("--random-input"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Args, RandomInputVerbTest,
+    testing::Values(BadRandomInput{"WithAnInputFile", {"--random-input", "1", "--input", "x.jsonl"}},
+                    BadRandomInput{"ANegativeSeed", {"--random-input", "-3"}},
+                    BadRandomInput{"ASeedNotANumber", {"--random-input", "seven"}}),
+    Testing::CaseNames([](const BadRandomInput& c) { return Testing::CaseName(c.name); }));
 
 }  // namespace
 }  // namespace Korvane::App
