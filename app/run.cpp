@@ -38,6 +38,7 @@ std::string OptionsProblem(const RunOptions& options) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (options.frames && *options.frames < 0) return fmt::format("--frames: {} is below 0", *options.frames);
+    if (options.liveEvery < 0) return fmt::format("--live-every: {} is below 0", options.liveEvery);
     if (options.seconds) {
         const double frames = *options.seconds / options.frameSeconds;
         if (!std::isfinite(*options.seconds) || *options.seconds < 0 ||
@@ -133,6 +134,8 @@ int Run(const RunOptions& options) {
         }
         engine.RunFrames(1, options.frameSeconds);
         report->AfterFrame();
+        if (options.liveEvery > 0 && (frame + 1) % options.liveEvery == 0)
+            report->ReportLiveObjects(fmt::format("frame {}", engine.TimeData().frameCount));
     }
     report->ReportLiveObjects("end");
     std::cout << fmt::format("[run] finished after {} frames", engine.TimeData().frameCount) << std::endl;

@@ -13,6 +13,7 @@ void AddRunCommand(CLI::App& app, VerbAction& action) {
         double seconds = 0;
         std::string saveDir, contentDir, traceFile, inputFile, ads;
         std::uint64_t randomInputSeed = 0;
+        int liveEvery = 0;
         bool quiet = false;
     };
     auto args = std::make_shared<Args>();
@@ -29,6 +30,8 @@ void AddRunCommand(CLI::App& app, VerbAction& action) {
                                         "Seeded random sticks, fire, abilities and taps; a seed replays a run")
                             ->check(CLI::NonNegativeNumber);
     randomInput->excludes(input);
+    cmd->add_option("--live-every", args->liveEvery, "Report the live objects every N frames")
+        ->check(CLI::NonNegativeNumber);
     cmd->add_option("--ads", args->ads, "Answer every advertisement with this outcome")
         ->check(CLI::IsMember({"watched", "skipped", "none"}));
     cmd->add_flag("--quiet", args->quiet, "No engine log on the console");
@@ -43,6 +46,7 @@ void AddRunCommand(CLI::App& app, VerbAction& action) {
             run.traceFile = args->traceFile;
             run.inputFile = args->inputFile;
             if (randomSet) run.randomInputSeed = args->randomInputSeed;
+            run.liveEvery = args->liveEvery;
             run.quiet = args->quiet;
             run.ads = args->ads;
             return Run(run);

@@ -82,7 +82,7 @@ LiveObjects CountLiveObjects() {
     return live;
 }
 
-void RunReport::ReportLiveObjects(const char* when) {
+void RunReport::ReportLiveObjects(const std::string& when) {
     const LiveObjects live = CountLiveObjects();
     _out << LiveLine(live, when) << std::endl;
     nlohmann::json entry{{"at", when}, {"frame", Frame()}};

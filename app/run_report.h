@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <string>
 
 #include "platform/core/signal.h"
 
@@ -33,7 +34,7 @@ public:
     int ErrorCount() const { return _errors; }
     // One line and one trace entry ("liveObjects") with the live counts, tagged with `when`. Every scene load
     // reports them by itself, inside its "sceneLoaded" entry.
-    void ReportLiveObjects(const char* when);
+    void ReportLiveObjects(const std::string& when);
 
 private:
     std::ostream& _out;

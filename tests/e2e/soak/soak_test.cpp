@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,14 +32,22 @@ struct Load {
     std::size_t all = 0;
 };
 
+struct Sample {
+    std::int64_t frame = 0;
+    std::size_t all = 0;
+};
+
 struct SoakRun {
     int exit = -1;
     std::vector<std::string> errors;
     std::vector<Load> loads;
+    std::vector<Sample> samples;  // every kSampleEvery frames
     std::size_t endSceneObjects = 0;
     std::size_t endAll = 0;
     std::vector<std::string> play;  // what the game did, in order: loads, bus messages, popups, state changes
 };
+
+constexpr int kSampleEvery = 1000;
 
 class SoakTest : public testing::Test {
 protected:
@@ -58,6 +67,7 @@ protected:
         options.saveDir = dir / "save";
         options.traceFile = dir / "trace.jsonl";
         options.quiet = true;
+        options.liveEvery = kSampleEvery;
         testing::internal::CaptureStdout();
         SoakRun run;
         run.exit = App::Run(options);
@@ -79,6 +89,8 @@ protected:
             } else if (kind == "liveObjects" && entry.value("at", "") == "end") {
                 run.endSceneObjects = entry.at("liveSceneObjects");
                 run.endAll = entry.at("liveObjects");
+            } else if (kind == "liveObjects") {
+                run.samples.push_back({entry.at("frame"), entry.at("liveObjects")});
             }
         }
         return run;
@@ -93,20 +105,35 @@ TEST_F(SoakTest, TwentyThousandFramesOfRandomPlayLogNoErrorAndLeaveNoGrowingPile
     EXPECT_THAT(run.errors, testing::IsEmpty());
     ASSERT_FALSE(run.loads.empty());
 
-    // Each load of a scene after its first holds no more than the load before it: what a scene leaves behind
-    // (a persistent object made per visit, a subscription's owner) shows up here.
+    // From its third load on, each load of a scene holds no more than the load before it (the first visit to
+    // another scene may make a persistent service once): what a visit leaves behind shows up here.
     std::map<std::string, std::vector<const Load*>> byScene;
     for (const Load& load : run.loads) byScene[load.scene].push_back(&load);
     for (const auto& [scene, loads] : byScene)
         for (std::size_t i = 2; i < loads.size(); ++i)
             EXPECT_LE(loads[i]->all, loads[i - 1]->all) << scene << " load " << i << " at frame " << loads[i]->frame;
 
-    // A run that stays in its last scene: play there may make and drop objects (enemies, shots, effects), but
-    // the end holds no more than a small bound over what the scene was built with.
-    const Load& last = run.loads.back();
-    constexpr std::size_t kPlayBound = 200;
-    EXPECT_LE(run.endAll, last.all + kPlayBound) << last.scene << " loaded at frame " << last.frame;
-    EXPECT_LE(run.endSceneObjects, last.sceneObjects + kPlayBound);
+    // Within one stay in a scene, play makes and drops objects (enemies, shots, effects), so the count swings;
+    // but the last sample of a long stay holds no more than a small bound over the highest of its first half.
+    // With the bundled content of today the run stays in its first "Game"; this check is the one that bites.
+    std::vector<std::vector<Sample>> stays(1);
+    std::size_t nextLoad = 0;
+    for (const Sample& sample : run.samples) {
+        const std::size_t loadsBefore = nextLoad;
+        while (nextLoad < run.loads.size() && run.loads[nextLoad].frame <= sample.frame) ++nextLoad;
+        if (nextLoad != loadsBefore && !stays.back().empty()) stays.emplace_back();
+        stays.back().push_back(sample);
+    }
+    for (const std::vector<Sample>& stay : stays) {
+        if (stay.size() < 4) continue;
+        std::size_t earlyHigh = 0;
+        for (std::size_t i = 0; i < stay.size() / 2; ++i) earlyHigh = std::max(earlyHigh, stay[i].all);
+        const std::size_t bound = earlyHigh + earlyHigh / 10 + 50;
+        EXPECT_LE(stay.back().all, bound) << "live objects at frame " << stay.back().frame << " against " << earlyHigh
+                                          << " in the first half of the stay from frame " << stay.front().frame;
+    }
+    EXPECT_EQ(run.samples.size(), 20u);
+    EXPECT_GT(run.endSceneObjects, 0u);
 }
 
 TEST_F(SoakTest, TheSameSeedPlaysTheSameRun) {
