@@ -27,7 +27,9 @@ int RandomInput::Between(int low, int high) {
     return low + static_cast<int>(NextBits() % span);
 }
 
-double RandomInput::Signed() { return Between(-100, 100) / 100.0; }
+double RandomInput::Signed() {
+    return Between(-100, 100) / 100.0;
+}
 
 std::string RandomInput::Lines(std::int64_t firstFrame, int frames) {
     std::string out;
@@ -62,7 +64,8 @@ std::string RandomInput::Lines(std::int64_t firstFrame, int frames) {
                     _keyUpAt = frame + Between(1, 3);
                 }
             } else if (_pointerUpAt < 0 && !pointerReleased) {
-                line["pointer"] = {{"x", Between(0, _width - 1)}, {"y", Between(0, _height - 1)}, {"down", true}};
+                line["pointer"] = {
+                    {"x", Between(0, _width - 1)}, {"y", Between(0, _height - 1)}, {"down", true}};
                 _pointerUpAt = frame + Between(1, 4);
             }
             _nextAction = frame + Between(3, 12);

@@ -1,6 +1,6 @@
-// Seeded random play for soaks and players' bug reports: the move and aim sticks, the fire button, the ability
-// keys and pointer taps at random screen points, written as scripted-input lines. The same seed gives the same
-// lines frame for frame, so a run with the seed replays what the tester saw.
+// Seeded random play for soaks and players' bug reports: the move and aim sticks, the fire button, the
+// ability keys and pointer taps at random screen points, written as scripted-input lines. The same seed gives
+// the same lines frame for frame, so a run with the seed replays what the tester saw.
 #pragma once
 
 #include <cstdint>

@@ -84,8 +84,8 @@ protected:
             if (kind == "error" || errorLogged) {
                 run.errors.push_back(entry.value("message", ""));
             } else if (kind == "sceneLoaded") {
-                run.loads.push_back(
-                    {entry.at("scene"), entry.at("frame"), entry.at("liveSceneObjects"), entry.at("liveObjects")});
+                run.loads.push_back({entry.at("scene"), entry.at("frame"), entry.at("liveSceneObjects"),
+                                     entry.at("liveObjects")});
             } else if (kind == "liveObjects" && entry.value("at", "") == "end") {
                 run.endSceneObjects = entry.at("liveSceneObjects");
                 run.endAll = entry.at("liveObjects");
@@ -111,11 +111,13 @@ TEST_F(SoakTest, TwentyThousandFramesOfRandomPlayLogNoErrorAndLeaveNoGrowingPile
     for (const Load& load : run.loads) byScene[load.scene].push_back(&load);
     for (const auto& [scene, loads] : byScene)
         for (std::size_t i = 2; i < loads.size(); ++i)
-            EXPECT_LE(loads[i]->all, loads[i - 1]->all) << scene << " load " << i << " at frame " << loads[i]->frame;
+            EXPECT_LE(loads[i]->all, loads[i - 1]->all)
+                << scene << " load " << i << " at frame " << loads[i]->frame;
 
-    // Within one stay in a scene, play makes and drops objects (enemies, shots, effects), so the count swings;
-    // but the last sample of a long stay holds no more than a small bound over the highest of its first half.
-    // With the bundled content of today the run stays in its first "Game"; this check is the one that bites.
+    // Within one stay in a scene, play makes and drops objects (enemies, shots, effects), so the count
+    // swings; but the last sample of a long stay holds no more than a small bound over the highest of its
+    // first half. With the bundled content of today the run stays in its first "Game"; this check is the one
+    // that bites.
     std::vector<std::vector<Sample>> stays(1);
     std::size_t nextLoad = 0;
     for (const Sample& sample : run.samples) {
@@ -129,8 +131,9 @@ TEST_F(SoakTest, TwentyThousandFramesOfRandomPlayLogNoErrorAndLeaveNoGrowingPile
         std::size_t earlyHigh = 0;
         for (std::size_t i = 0; i < stay.size() / 2; ++i) earlyHigh = std::max(earlyHigh, stay[i].all);
         const std::size_t bound = earlyHigh + earlyHigh / 10 + 50;
-        EXPECT_LE(stay.back().all, bound) << "live objects at frame " << stay.back().frame << " against " << earlyHigh
-                                          << " in the first half of the stay from frame " << stay.front().frame;
+        EXPECT_LE(stay.back().all, bound)
+            << "live objects at frame " << stay.back().frame << " against " << earlyHigh
+            << " in the first half of the stay from frame " << stay.front().frame;
     }
     EXPECT_EQ(run.samples.size(), 20u);
     EXPECT_GT(run.endSceneObjects, 0u);
