@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include "app/random_input.h"
 #include "app/run_report.h"
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <memory>
 
 #include "platform/content/content.h"
+#include "platform/input/input.h"
 #include "platform/input/input_script.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
@@ -36,6 +38,7 @@ std::string OptionsProblem(const RunOptions& options) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (options.frames && *options.frames < 0) return fmt::format("--frames: {} is below 0", *options.frames);
+    if (options.liveEvery < 0) return fmt::format("--live-every: {} is below 0", options.liveEvery);
     if (options.seconds) {
         const double frames = *options.seconds / options.frameSeconds;
         if (!std::isfinite(*options.seconds) || *options.seconds < 0 ||
@@ -49,6 +52,8 @@ std::string OptionsProblem(const RunOptions& options) {
         return fmt::format("--save-dir: {} is not a folder", options.saveDir.string());
     if (!options.inputFile.empty() && !fs::is_regular_file(options.inputFile, ec))
         return fmt::format("--input: {} is not a file", options.inputFile.string());
+    if (!options.inputFile.empty() && options.randomInputSeed)
+        return "--random-input: can't be used with --input (both feed the scripted input)";
     return {};
 }
 }  // namespace
@@ -64,6 +69,12 @@ int Run(const RunOptions& options) {
     config.saveDir = options.saveDir.empty() ? DefaultSaveDir() : options.saveDir;
     config.contentDir = options.contentDir;
     config.consoleLog = !options.quiet;
+    if (options.randomInputSeed) {
+        // The game's own random stream follows the seed too, so the seed replays the whole run.
+        const std::uint64_t seed = *options.randomInputSeed;
+        config.randomSeed = static_cast<std::uint32_t>(seed ^ (seed >> 32));
+        if (config.randomSeed == 0) config.randomSeed = 0x9e3779b9u;  // 0 means "seed from the device"
+    }
     // Content: settings before the engine exists (it takes them in its config), the index right after.
     const bool haveContent = !options.contentDir.empty();
     if (haveContent) {
@@ -113,10 +124,20 @@ int Run(const RunOptions& options) {
     const auto& settings = engine.Settings();
     if (SceneManager::SceneExists(settings.startScene)) SceneManager::LoadSceneNow(settings.startScene);
 
+    std::optional<RandomInput> randomInput;
+    if (options.randomInputSeed) randomInput.emplace(*options.randomInputSeed, Screen::width(), Screen::height());
     for (int frame = 0; frame < frames; ++frame) {
+        if (randomInput) {
+            std::string error;
+            if (!randomInput->FeedBefore(engine.TimeData().frameCount + 1, error))
+                Debug::LogError("[run] --random-input: " + error);
+        }
         engine.RunFrames(1, options.frameSeconds);
         report->AfterFrame();
+        if (options.liveEvery > 0 && (frame + 1) % options.liveEvery == 0)
+            report->ReportLiveObjects(fmt::format("frame {}", engine.TimeData().frameCount));
     }
+    report->ReportLiveObjects("end");
     std::cout << fmt::format("[run] finished after {} frames", engine.TimeData().frameCount) << std::endl;
     report.reset();
     Engine::Shutdown();

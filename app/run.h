@@ -1,6 +1,7 @@
 // `korvane run`: boots the engine on the content, steps frames on a fixed clock, and reports what happens.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,6 +15,8 @@ struct RunOptions {
     std::filesystem::path contentDir;
     std::filesystem::path traceFile;
     std::filesystem::path inputFile;
+    std::optional<std::uint64_t> randomInputSeed;  // seeded random play instead of a script file
+    int liveEvery = 0;                              // report the live objects every this many frames; 0: never
     std::string ads;  // the fake ad network's outcome: watched, skipped or none; empty keeps the settings
     float frameSeconds = 1.f / 60;
     bool quiet = false;

@@ -1,4 +1,5 @@
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <memory>
 
 #include "app/run.h"
@@ -11,6 +12,8 @@ void AddRunCommand(CLI::App& app, VerbAction& action) {
         int frames = 0;
         double seconds = 0;
         std::string saveDir, contentDir, traceFile, inputFile, ads;
+        std::uint64_t randomInputSeed = 0;
+        int liveEvery = 0;
         bool quiet = false;
     };
     auto args = std::make_shared<Args>();
@@ -22,12 +25,19 @@ void AddRunCommand(CLI::App& app, VerbAction& action) {
     cmd->add_option("--save-dir", args->saveDir, "Save folder (default: the user's data folder)");
     cmd->add_option("--content", args->contentDir, "Content folder (default: ./content)");
     cmd->add_option("--trace", args->traceFile, "Write the run as JSON lines to this file");
-    cmd->add_option("--input", args->inputFile, "Scripted input, JSON lines");
+    auto* input = cmd->add_option("--input", args->inputFile, "Scripted input, JSON lines");
+    auto* randomInput = cmd->add_option("--random-input", args->randomInputSeed,
+                                        "Seeded random sticks, fire, abilities and taps; a seed replays a run")
+                            ->check(CLI::NonNegativeNumber);
+    randomInput->excludes(input);
+    cmd->add_option("--live-every", args->liveEvery, "Report the live objects every N frames")
+        ->check(CLI::NonNegativeNumber);
     cmd->add_option("--ads", args->ads, "Answer every advertisement with this outcome")
         ->check(CLI::IsMember({"watched", "skipped", "none"}));
     cmd->add_flag("--quiet", args->quiet, "No engine log on the console");
-    cmd->callback([&action, args, frames, seconds] {
-        action = [args, framesSet = static_cast<bool>(*frames), secondsSet = static_cast<bool>(*seconds)] {
+    cmd->callback([&action, args, frames, seconds, randomInput] {
+        action = [args, framesSet = static_cast<bool>(*frames), secondsSet = static_cast<bool>(*seconds),
+                  randomSet = static_cast<bool>(*randomInput)] {
             RunOptions run;
             if (framesSet) run.frames = args->frames;
             if (secondsSet) run.seconds = args->seconds;
@@ -35,6 +45,8 @@ void AddRunCommand(CLI::App& app, VerbAction& action) {
             run.contentDir = args->contentDir.empty() ? DefaultContentDir() : std::filesystem::path(args->contentDir);
             run.traceFile = args->traceFile;
             run.inputFile = args->inputFile;
+            if (randomSet) run.randomInputSeed = args->randomInputSeed;
+            run.liveEvery = args->liveEvery;
             run.quiet = args->quiet;
             run.ads = args->ads;
             return Run(run);

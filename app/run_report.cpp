@@ -59,7 +59,36 @@ namespace {
 
 std::int64_t Frame() { return Engine::Current().TimeData().frameCount; }
 
+std::string LiveLine(const LiveObjects& live, const std::string& when) {
+    return fmt::format("[run] live: {} scene objects, {} components, {} objects in all ({})", live.sceneObjects,
+                       live.components, live.all, when);
+}
+
+void AddLiveFields(nlohmann::json& entry, const LiveObjects& live) {
+    entry["liveSceneObjects"] = live.sceneObjects;
+    entry["liveComponents"] = live.components;
+    entry["liveObjects"] = live.all;
+}
+
 }  // namespace
+
+LiveObjects CountLiveObjects() {
+    const ObjectRegistry& registry = Engine::Current().Registry();
+    LiveObjects live;
+    live.sceneObjects = registry.LiveCount(ObjectKind::SceneObject);
+    live.components = registry.LiveCount(ObjectKind::Component) + registry.LiveCount(ObjectKind::Behaviour) +
+                      registry.LiveCount(ObjectKind::Transform);
+    live.all = registry.LiveCount();
+    return live;
+}
+
+void RunReport::ReportLiveObjects(const std::string& when) {
+    const LiveObjects live = CountLiveObjects();
+    _out << LiveLine(live, when) << std::endl;
+    nlohmann::json entry{{"at", when}, {"frame", Frame()}};
+    AddLiveFields(entry, live);
+    Trace::Write("liveObjects", entry);
+}
 
 RunReport::RunReport(std::ostream& out) : _out(out) {
     if (Trace::IsOpen()) {
@@ -72,8 +101,13 @@ RunReport::RunReport(std::ostream& out) : _out(out) {
     }
     _sceneLoaded = SceneManager::sceneLoaded().Add([this](Scene& scene, LoadSceneMode mode) {
         const char* modeName = mode == LoadSceneMode::Single ? "Single" : "Additive";
+        // Counted when the old scene is gone and the new one built, before any Start runs.
+        const LiveObjects live = CountLiveObjects();
         _out << fmt::format("[run] scene loaded: {} ({})", scene.name(), modeName) << std::endl;
-        Trace::Write("sceneLoaded", {{"scene", scene.name()}, {"mode", modeName}, {"frame", Frame()}});
+        _out << LiveLine(live, scene.name() + " loaded") << std::endl;
+        nlohmann::json entry{{"scene", scene.name()}, {"mode", modeName}, {"frame", Frame()}};
+        AddLiveFields(entry, live);
+        Trace::Write("sceneLoaded", entry);
     });
     _saveWrite = Engine::Current().Subsystem<SaveStoreSubsystem>().OnWrite.Add(
         [](const std::string& file, const std::string& key, const nlohmann::json& entry) {

@@ -5,10 +5,19 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <string>
 
 #include "platform/core/signal.h"
 
 namespace Korvane::App {
+
+// What the engine holds alive now; compared between loads of a scene, growth is a leak.
+struct LiveObjects {
+    std::size_t sceneObjects = 0;
+    std::size_t components = 0;  // transforms and behaviours included
+    std::size_t all = 0;         // with data assets and assets
+};
+LiveObjects CountLiveObjects();
 
 // Start-up and the scene loader reach analytics, the store's update and the connectivity probe through this.
 void InstallGameServices();
@@ -23,6 +32,9 @@ public:
     // Reports what the analytics services received since the last call; call after every frame.
     void AfterFrame();
     int ErrorCount() const { return _errors; }
+    // One line and one trace entry ("liveObjects") with the live counts, tagged with `when`. Every scene load
+    // reports them by itself, inside its "sceneLoaded" entry.
+    void ReportLiveObjects(const std::string& when);
 
 private:
     std::ostream& _out;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the benchmarks need.
+# Installs every Debian package the build, the tests, the benchmarks and the soak need.
 # Safe to run again: when everything is present it does nothing.
 set -euo pipefail
 
@@ -9,6 +9,7 @@ packages=(
   libasio-dev libglm-dev libfmt-dev libspdlog-dev libcli11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
+  time
 )
 
 missing=()

@@ -53,6 +53,7 @@ void ObjectRegistry::Add(Object& object) {
     _slots[slot] = Slot{&object, object.GetInstanceID()};
     object._slot = slot;
     ++_liveCount;
+    ++_liveByKind[static_cast<std::size_t>(object._kind)];
 }
 
 void ObjectRegistry::Remove(Object& object) {
@@ -63,6 +64,7 @@ void ObjectRegistry::Remove(Object& object) {
         _slots[slot] = Slot{};
         _free.push_back(slot);
         --_liveCount;
+        --_liveByKind[static_cast<std::size_t>(object._kind)];
     }
 }
 

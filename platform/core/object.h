@@ -1,6 +1,7 @@
 // Identity and liveness of every engine object: scene objects, components, data assets and assets.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -87,6 +88,8 @@ public:
     void Add(Object& object);
     void Remove(Object& object);  // the object's handles die; it is not deleted here
     std::size_t LiveCount() const { return _liveCount; }
+    // Live objects of one kind; a soak compares these between scene loads to catch leaks.
+    std::size_t LiveCount(ObjectKind kind) const { return _liveByKind[static_cast<std::size_t>(kind)]; }
 
     // Objects the registry owns outright (data assets, scene objects and their components) are adopted
     // here and freed on Collect or at shutdown.
@@ -102,6 +105,7 @@ private:
     std::vector<std::uint32_t> _free;
     std::vector<std::unique_ptr<Object>> _owned;  // indexed by slot
     std::size_t _liveCount = 0;
+    std::array<std::size_t, static_cast<std::size_t>(ObjectKind::Transform) + 1> _liveByKind{};  // by ObjectKind
 };
 
 InstanceId NextInstanceId();

@@ -191,5 +191,23 @@ TEST_F(ObjectModelTest, SingleInstanceKeepsTheFirstAndALaterOneDestroysOnlyItsCo
     EXPECT_EQ(SingleInstance<Service>::Instance(), nullptr);
 }
 
+TEST_F(ObjectModelTest, LiveCountsByKindFollowCreationAndFallOnlyWhenDestructionTakesEffect) {
+    const ObjectRegistry& registry = engine().Registry();
+    const auto counts = [&registry] {
+        return std::vector<std::size_t>{registry.LiveCount(ObjectKind::SceneObject),
+                                        registry.LiveCount(ObjectKind::Transform),
+                                        registry.LiveCount(ObjectKind::Behaviour), registry.LiveCount()};
+    };
+    const std::vector<std::size_t> before = counts();
+    SceneObject* root = SceneObject::Create("Root");
+    SceneObject::Create("Child", &root->transform())->AddComponent<Other>();
+    root->AddComponent<Other>();
+    EXPECT_EQ(counts(), (std::vector<std::size_t>{before[0] + 2, before[1] + 2, before[2] + 2, before[3] + 6}));
+    Object::Destroy(root);
+    EXPECT_EQ(counts()[3], before[3] + 6);  // a destroyed object answers until the end of the frame
+    Step();
+    EXPECT_EQ(counts(), before);
+}
+
 }  // namespace
 }  // namespace Korvane::Testing

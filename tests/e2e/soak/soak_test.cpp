@@ -1,0 +1,152 @@
+// Long seeded random play on the bundled content: nothing logs an error and nothing piles up between loads of
+// a scene. The same tooling runs longer in scripts/soak.sh.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/run.h"
+
+namespace Korvane::App {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path SourceDir() {
+    const char* source = std::getenv("KORVANE_SOURCE_DIR");
+    return fs::path(source != nullptr ? source : ".");
+}
+
+struct Load {
+    std::string scene;
+    std::int64_t frame = 0;
+    std::size_t sceneObjects = 0;
+    std::size_t all = 0;
+};
+
+struct Sample {
+    std::int64_t frame = 0;
+    std::size_t all = 0;
+};
+
+struct SoakRun {
+    int exit = -1;
+    std::vector<std::string> errors;
+    std::vector<Load> loads;
+    std::vector<Sample> samples;  // every kSampleEvery frames
+    std::size_t endSceneObjects = 0;
+    std::size_t endAll = 0;
+    std::vector<std::string> play;  // what the game did, in order: loads, bus messages, popups, state changes
+};
+
+constexpr int kSampleEvery = 1000;
+
+class SoakTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("korvane_soak_" + std::to_string(::getpid()) + "_" +
+                                           testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    SoakRun Soak(int frames, std::uint64_t seed) {
+        RunOptions options;
+        options.frames = frames;
+        options.randomInputSeed = seed;
+        options.contentDir = SourceDir() / "content";
+        options.saveDir = dir / "save";
+        options.traceFile = dir / "trace.jsonl";
+        options.quiet = true;
+        options.liveEvery = kSampleEvery;
+        testing::internal::CaptureStdout();
+        SoakRun run;
+        run.exit = App::Run(options);
+        testing::internal::GetCapturedStdout();
+        std::ifstream trace(options.traceFile);
+        for (std::string text; std::getline(trace, text);) {
+            const nlohmann::json entry = nlohmann::json::parse(text);
+            const std::string kind = entry.value("kind", "");
+            if (kind == "sceneLoaded" || kind == "bus" || kind == "popup" || kind == "stateChange" ||
+                kind == "liveObjects")
+                run.play.push_back(text);
+            const bool errorLogged = kind == "log" && (entry.value("type", "") == "Error" ||
+                                                       entry.value("type", "") == "Exception");
+            if (kind == "error" || errorLogged) {
+                run.errors.push_back(entry.value("message", ""));
+            } else if (kind == "sceneLoaded") {
+                run.loads.push_back({entry.at("scene"), entry.at("frame"), entry.at("liveSceneObjects"),
+                                     entry.at("liveObjects")});
+            } else if (kind == "liveObjects" && entry.value("at", "") == "end") {
+                run.endSceneObjects = entry.at("liveSceneObjects");
+                run.endAll = entry.at("liveObjects");
+            } else if (kind == "liveObjects") {
+                run.samples.push_back({entry.at("frame"), entry.at("liveObjects")});
+            }
+        }
+        return run;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(SoakTest, TwentyThousandFramesOfRandomPlayLogNoErrorAndLeaveNoGrowingPileOfObjects) {
+    const SoakRun run = Soak(20000, 22);
+    ASSERT_EQ(run.exit, 0);
+    EXPECT_THAT(run.errors, testing::IsEmpty());
+    ASSERT_FALSE(run.loads.empty());
+
+    // From its third load on, each load of a scene holds no more than the load before it (the first visit to
+    // another scene may make a persistent service once): what a visit leaves behind shows up here.
+    std::map<std::string, std::vector<const Load*>> byScene;
+    for (const Load& load : run.loads) byScene[load.scene].push_back(&load);
+    for (const auto& [scene, loads] : byScene)
+        for (std::size_t i = 2; i < loads.size(); ++i)
+            EXPECT_LE(loads[i]->all, loads[i - 1]->all)
+                << scene << " load " << i << " at frame " << loads[i]->frame;
+
+    // Within one stay in a scene, play makes and drops objects (enemies, shots, effects), so the count
+    // swings; but the last sample of a long stay holds no more than a small bound over the highest of its
+    // first half. With the bundled content of today the run stays in its first "Game"; this check is the one
+    // that bites.
+    std::vector<std::vector<Sample>> stays(1);
+    std::size_t nextLoad = 0;
+    for (const Sample& sample : run.samples) {
+        const std::size_t loadsBefore = nextLoad;
+        while (nextLoad < run.loads.size() && run.loads[nextLoad].frame <= sample.frame) ++nextLoad;
+        if (nextLoad != loadsBefore && !stays.back().empty()) stays.emplace_back();
+        stays.back().push_back(sample);
+    }
+    for (const std::vector<Sample>& stay : stays) {
+        if (stay.size() < 4) continue;
+        std::size_t earlyHigh = 0;
+        for (std::size_t i = 0; i < stay.size() / 2; ++i) earlyHigh = std::max(earlyHigh, stay[i].all);
+        const std::size_t bound = earlyHigh + earlyHigh / 10 + 50;
+        EXPECT_LE(stay.back().all, bound)
+            << "live objects at frame " << stay.back().frame << " against " << earlyHigh
+            << " in the first half of the stay from frame " << stay.front().frame;
+    }
+    EXPECT_EQ(run.samples.size(), 20u);
+    EXPECT_GT(run.endSceneObjects, 0u);
+}
+
+TEST_F(SoakTest, TheSameSeedPlaysTheSameRun) {
+    const SoakRun first = Soak(3000, 9);
+    fs::remove_all(dir / "save");  // both runs start as a fresh install
+    const SoakRun second = Soak(3000, 9);
+    ASSERT_EQ(first.exit, 0);
+    ASSERT_FALSE(first.play.empty());
+    EXPECT_EQ(first.play, second.play);
+}
+
+}  // namespace
+}  // namespace Korvane::App
