@@ -1,9 +1,11 @@
 #include "app/run_report.h"
 
+#include <algorithm>
 #include <fmt/format.h>
 #include <ostream>
 
 #include "game_data/startup_services.h"
+#include "platform/content/content.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/log/debug.h"
@@ -60,14 +62,16 @@ namespace {
 std::int64_t Frame() { return Engine::Current().TimeData().frameCount; }
 
 std::string LiveLine(const LiveObjects& live, const std::string& when) {
-    return fmt::format("[run] live: {} scene objects, {} components, {} objects in all ({})", live.sceneObjects,
-                       live.components, live.all, when);
+    return fmt::format("[run] live: {} scene objects, {} components, {} objects in all, besides {} in cached "
+                       "templates ({})",
+                       live.sceneObjects, live.components, live.all, live.cachedTemplates, when);
 }
 
 void AddLiveFields(nlohmann::json& entry, const LiveObjects& live) {
     entry["liveSceneObjects"] = live.sceneObjects;
     entry["liveComponents"] = live.components;
     entry["liveObjects"] = live.all;
+    entry["cachedTemplateObjects"] = live.cachedTemplates;
 }
 
 }  // namespace
@@ -75,10 +79,16 @@ void AddLiveFields(nlohmann::json& entry, const LiveObjects& live) {
 LiveObjects CountLiveObjects() {
     const ObjectRegistry& registry = Engine::Current().Registry();
     LiveObjects live;
-    live.sceneObjects = registry.LiveCount(ObjectKind::SceneObject);
-    live.components = registry.LiveCount(ObjectKind::Component) + registry.LiveCount(ObjectKind::Behaviour) +
-                      registry.LiveCount(ObjectKind::Transform);
-    live.all = registry.LiveCount();
+    // Template prototypes are cached once per template on first use (a new mission's level, a popup), so
+    // they grow with the content visited, not with play; they are counted apart.
+    const Content::PrototypeCounts cached = Content::CountPrototypeObjects();
+    const std::size_t sceneObjects = registry.LiveCount(ObjectKind::SceneObject);
+    const std::size_t components = registry.LiveCount(ObjectKind::Component) +
+                                   registry.LiveCount(ObjectKind::Behaviour) + registry.LiveCount(ObjectKind::Transform);
+    live.cachedTemplates = cached.sceneObjects + cached.components;
+    live.sceneObjects = sceneObjects - std::min(sceneObjects, cached.sceneObjects);
+    live.components = components - std::min(components, cached.components);
+    live.all = registry.LiveCount() - std::min(registry.LiveCount(), live.cachedTemplates);
     return live;
 }
 

@@ -16,6 +16,7 @@ struct LiveObjects {
     std::size_t sceneObjects = 0;
     std::size_t components = 0;  // transforms and behaviours included
     std::size_t all = 0;         // with data assets and assets
+    std::size_t cachedTemplates = 0;  // scene objects and components of cached template prototypes, not above
 };
 LiveObjects CountLiveObjects();
 

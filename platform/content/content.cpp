@@ -761,6 +761,21 @@ int Content::ErrorCount() {
     return static_cast<int>(std::count_if(issues.begin(), issues.end(), [](const ContentIssue& i) { return i.error; }));
 }
 
+Content::PrototypeCounts Content::CountPrototypeObjects() {
+    PrototypeCounts counts;
+    const SceneObject* holder = Engine::Exists() ? Db()._holder.Get() : nullptr;
+    if (holder == nullptr) return counts;
+    std::vector<const Transform*> pending{&holder->transform()};
+    while (!pending.empty()) {
+        const Transform* at = pending.back();
+        pending.pop_back();
+        ++counts.sceneObjects;
+        counts.components += at->sceneObject().components().size();
+        for (int i = 0; i < at->childCount(); ++i) pending.push_back(at->GetChild(i));
+    }
+    return counts;
+}
+
 const AssetEntry* Content::Find(std::string_view id) {
     auto& entries = Db().entries;
     auto it = entries.find(id);

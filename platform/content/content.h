@@ -83,6 +83,13 @@ public:
     // error when it can't be.
     static Object* LoadAsset(std::string_view id);
     static SceneObject* Prototype(std::string_view templateId);
+    // Scene objects and components held by the cached template prototypes: content made once per template,
+    // which a leak check leaves out of what a scene holds.
+    struct PrototypeCounts {
+        std::size_t sceneObjects = 0;
+        std::size_t components = 0;
+    };
+    static PrototypeCounts CountPrototypeObjects();
 };
 
 // The engine's share of content state (one per engine).
@@ -117,6 +124,7 @@ public:
 
 private:
     friend class ContentBuild;
+    friend class Content;
     std::map<std::string, Ref<Object>, std::less<>> _loaded;
     std::map<std::string, PrototypeInfo, std::less<>> _prototypes;
     std::unique_ptr<Scene> _hidden;  // hosts the prototype holder: not a loaded scene, never searched

@@ -76,6 +76,26 @@ TEST_F(SceneContentTest, BuildsObjectsWithFieldsReferencesAndExecutionOrder) {
     EXPECT_EQ(one->enables, 1);
 }
 
+TEST_F(SceneContentTest, AnInstanceOfAVariantOverridesWhatTheVariantInheritedFromItsBase) {
+    Write("templates/Pair.template.json", kTemplate);
+    Write("templates/FastPair.template.json", R"({ "$id": "templates/FastPair", "$type": "Template",
+      "name": "FastPair", "root": { "id": "root", "instanceOf": "templates/Pair", "name": "FastPair",
+      "overrides": { "root/p._speed": 5 } } })");
+    Write("scenes/Main.scene.json", R"({ "$id": "scenes/Main", "$type": "Scene", "name": "Main", "objects": [
+      { "id": "v", "instanceOf": "templates/FastPair", "name": "Tuned",
+        "overrides": { "root/q._speed": 3, "child.name": "Inner" } } ] })");
+    ASSERT_TRUE(Content::Mount(root));
+    ASSERT_NE(SceneManager::LoadSceneNow("Main"), nullptr);
+    EXPECT_EQ(Content::ErrorCount(), 0) << OnlyError();
+    SceneObject* tuned = SceneObject::Find("Tuned");
+    ASSERT_NE(tuned, nullptr);
+    EXPECT_FLOAT_EQ(tuned->GetComponent<Probe>()->_speed, 5.f) << "the variant's own override stays";
+    ASSERT_EQ(tuned->transform().childCount(), 1);
+    SceneObject& child = tuned->transform().GetChild(0)->sceneObject();
+    EXPECT_EQ(child.name(), "Inner");
+    EXPECT_FLOAT_EQ(child.GetComponent<Probe>()->_speed, 3.f);
+}
+
 TEST_F(SceneContentTest, TemplateInstancesRemapInnerReferencesAndTakeOverrides) {
     MountAndLoad();
     SceneObject* placed = SceneObject::Find("Placed");
