@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "bench/ratio.h"
@@ -55,6 +56,43 @@ KORVANE_RATIO(BusRaiseTenHandlers, "toolkit: bus raise to 10 handlers / 10 std::
             benchmark::ClobberMemory();
         });
     benchmark::DoNotOptimize(counters.front()->sum);
+}
+
+// Ten classes, so no two neighbouring handlers share a loop: the bus's least favourable chain of ten.
+template <int K>
+struct Kind final : Platform::Object {
+    [[gnu::noinline]] void OnValue(int value) { sum += value + K; }
+    long long sum = 0;
+};
+
+struct TenKinds {
+    std::tuple<Kind<0>, Kind<1>, Kind<2>, Kind<3>, Kind<4>, Kind<5>, Kind<6>, Kind<7>, Kind<8>, Kind<9>> kinds;
+    std::vector<std::function<void(int)>> functions;
+
+    TenKinds() {
+        std::apply([&](auto&... kind) { (Subscribe(kind), ...); }, kinds);
+    }
+    template <class K>
+    void Subscribe(K& kind) {
+        EventController::AddListener(EventMessage::AddSoftCurrency, &kind, &K::OnValue);
+        functions.emplace_back([&kind](int v) { kind.OnValue(v); });
+    }
+};
+
+KORVANE_RATIO(BusRaiseTenKinds, "toolkit: bus raise to 10 classes / 10 std::function", 1.5) {
+    EngineScope engine;
+    TenKinds ten;
+    int value = 1;
+    ratio.Compare(
+        [&] {
+            EventController::Invoke(EventMessage::AddSoftCurrency, value);
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            for (const auto& f : ten.functions) f(value);
+            benchmark::ClobberMemory();
+        });
+    benchmark::DoNotOptimize(std::get<0>(ten.kinds).sum);
 }
 
 void BM_FindWithTagAmongTenThousand(benchmark::State& state) {

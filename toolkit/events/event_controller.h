@@ -186,8 +186,19 @@ private:
         const Platform::ObjectRegistry* registry = Platform::ObjectRegistry::Current();
         return registry != nullptr ? registry->Lookup(entry.slot, entry.id) : nullptr;
     }
+    // A run of one (neighbours of other classes: the usual chain) calls its method as a tail call; longer
+    // runs loop in a function of their own, so the single call pays for no loop's set-up.
     template <class T, class M, class... P>
     static void RunMembers(const Entry* first, const BusArg* args) {
+        if (first->count != 1) return RunMemberLoop<T, M, P...>(first, args);
+        Platform::Object* target = LiveTarget(*first);
+        if (target == nullptr) return;
+        M method;
+        std::memcpy(&method, first->method.data(), sizeof(M));
+        CallMember<T, M, P...>(*static_cast<T*>(target), method, args, std::index_sequence_for<P...>{});
+    }
+    template <class T, class M, class... P>
+    [[gnu::noinline]] static void RunMemberLoop(const Entry* first, const BusArg* args) {
         M method;  // one method for the whole run
         std::memcpy(&method, first->method.data(), sizeof(M));
         const Entry* const last = first + first->count;
