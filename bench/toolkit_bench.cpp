@@ -34,6 +34,20 @@ struct EngineScope {
     ~EngineScope() { Platform::Engine::Shutdown(); }
 };
 
+// Both bus ratios: one raise of AddSoftCurrency against calling the same handlers through std::function.
+void CompareRaiseWithLoop(Bench::Ratio& ratio, const std::vector<std::function<void(int)>>& functions) {
+    int value = 1;
+    ratio.Compare(
+        [&] {
+            EventController::Invoke(EventMessage::AddSoftCurrency, value);
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            for (const auto& f : functions) f(value);
+            benchmark::ClobberMemory();
+        });
+}
+
 // Goal: a raise of 10 handlers costs at most 1.5x a loop over 10 std::function.
 KORVANE_RATIO(BusRaiseTenHandlers, "toolkit: bus raise to 10 handlers / 10 std::function", 1.5) {
     EngineScope engine;
@@ -45,16 +59,7 @@ KORVANE_RATIO(BusRaiseTenHandlers, "toolkit: bus raise to 10 handlers / 10 std::
         Counter* c = counters.back().get();
         functions.emplace_back([c](int v) { c->OnValue(v); });
     }
-    int value = 1;
-    ratio.Compare(
-        [&] {
-            EventController::Invoke(EventMessage::AddSoftCurrency, value);
-            benchmark::ClobberMemory();
-        },
-        [&] {
-            for (const auto& f : functions) f(value);
-            benchmark::ClobberMemory();
-        });
+    CompareRaiseWithLoop(ratio, functions);
     benchmark::DoNotOptimize(counters.front()->sum);
 }
 
@@ -82,16 +87,7 @@ struct TenKinds {
 KORVANE_RATIO(BusRaiseTenKinds, "toolkit: bus raise to 10 classes / 10 std::function", 1.5) {
     EngineScope engine;
     TenKinds ten;
-    int value = 1;
-    ratio.Compare(
-        [&] {
-            EventController::Invoke(EventMessage::AddSoftCurrency, value);
-            benchmark::ClobberMemory();
-        },
-        [&] {
-            for (const auto& f : ten.functions) f(value);
-            benchmark::ClobberMemory();
-        });
+    CompareRaiseWithLoop(ratio, ten.functions);
     benchmark::DoNotOptimize(std::get<0>(ten.kinds).sum);
 }
 
