@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "bench/ratio.h"
@@ -33,6 +34,20 @@ struct EngineScope {
     ~EngineScope() { Platform::Engine::Shutdown(); }
 };
 
+// Both bus ratios: one raise of AddSoftCurrency against calling the same handlers through std::function.
+void CompareRaiseWithLoop(Bench::Ratio& ratio, const std::vector<std::function<void(int)>>& functions) {
+    int value = 1;
+    ratio.Compare(
+        [&] {
+            EventController::Invoke(EventMessage::AddSoftCurrency, value);
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            for (const auto& f : functions) f(value);
+            benchmark::ClobberMemory();
+        });
+}
+
 // Goal: a raise of 10 handlers costs at most 1.5x a loop over 10 std::function.
 KORVANE_RATIO(BusRaiseTenHandlers, "toolkit: bus raise to 10 handlers / 10 std::function", 1.5) {
     EngineScope engine;
@@ -44,17 +59,36 @@ KORVANE_RATIO(BusRaiseTenHandlers, "toolkit: bus raise to 10 handlers / 10 std::
         Counter* c = counters.back().get();
         functions.emplace_back([c](int v) { c->OnValue(v); });
     }
-    int value = 1;
-    ratio.Compare(
-        [&] {
-            EventController::Invoke(EventMessage::AddSoftCurrency, value);
-            benchmark::ClobberMemory();
-        },
-        [&] {
-            for (const auto& f : functions) f(value);
-            benchmark::ClobberMemory();
-        });
+    CompareRaiseWithLoop(ratio, functions);
     benchmark::DoNotOptimize(counters.front()->sum);
+}
+
+// Ten classes, so no two neighbouring handlers share a loop: the bus's least favourable chain of ten.
+template <int K>
+struct Kind final : Platform::Object {
+    [[gnu::noinline]] void OnValue(int value) { sum += value + K; }
+    long long sum = 0;
+};
+
+struct TenKinds {
+    std::tuple<Kind<0>, Kind<1>, Kind<2>, Kind<3>, Kind<4>, Kind<5>, Kind<6>, Kind<7>, Kind<8>, Kind<9>> kinds;
+    std::vector<std::function<void(int)>> functions;
+
+    TenKinds() {
+        std::apply([&](auto&... kind) { (Subscribe(kind), ...); }, kinds);
+    }
+    template <class K>
+    void Subscribe(K& kind) {
+        EventController::AddListener(EventMessage::AddSoftCurrency, &kind, &K::OnValue);
+        functions.emplace_back([&kind](int v) { kind.OnValue(v); });
+    }
+};
+
+KORVANE_RATIO(BusRaiseTenKinds, "toolkit: bus raise to 10 classes / 10 std::function", 1.5) {
+    EngineScope engine;
+    TenKinds ten;
+    CompareRaiseWithLoop(ratio, ten.functions);
+    benchmark::DoNotOptimize(std::get<0>(ten.kinds).sum);
 }
 
 void BM_FindWithTagAmongTenThousand(benchmark::State& state) {

@@ -18,22 +18,22 @@ using ChainPtr = std::shared_ptr<const EventController::Chain>;
 
 // Every message of the vocabulary lives in the flat part; numbers outside it (stored content may hold any)
 // go to the overflow map.
-constexpr int kFlatSize = 128;
+constexpr int kFlatMessages = 128;
 
 struct Table {
-    std::array<ChainPtr, kFlatSize> flat;
+    std::array<ChainPtr, kFlatMessages> flat;
     std::map<std::int32_t, ChainPtr> overflow;
 
     ChainPtr* Slot(EventMessage message, bool create) {
         const auto n = static_cast<std::int32_t>(message);
-        if (n >= 0 && n < kFlatSize) return &flat[static_cast<std::size_t>(n)];
+        if (n >= 0 && n < kFlatMessages) return &flat[static_cast<std::size_t>(n)];
         auto it = overflow.find(n);
         if (it != overflow.end()) return &it->second;
         return create ? &overflow[n] : nullptr;
     }
     void Erase(EventMessage message) {
         const auto n = static_cast<std::int32_t>(message);
-        if (n >= 0 && n < kFlatSize) flat[static_cast<std::size_t>(n)].reset();
+        if (n >= 0 && n < kFlatMessages) flat[static_cast<std::size_t>(n)].reset();
         else overflow.erase(n);
     }
     void Clear() {
@@ -112,18 +112,25 @@ const std::shared_ptr<const EventController::Chain>* EventController::Find(Event
     return slot != nullptr && *slot ? slot : nullptr;
 }
 
+const EventController::Chain* EventController::OverflowChain(EventMessage message) {
+    const ChainPtr* slot = Find(message);
+    return slot != nullptr ? slot->get() : nullptr;
+}
+
 std::shared_ptr<const EventController::Chain> EventController::ChainOf(EventMessage message) {
     const ChainPtr* slot = Find(message);
     return slot != nullptr ? *slot : nullptr;
 }
 
-void EventController::Add(EventMessage message, Handler handler, std::vector<const BusType*> signature) {
+void EventController::Add(EventMessage message, Made made) {
+    Handler& handler = made.handler;
     ChainPtr* slot = Events().Slot(message, true);
     if (!*slot) {
         auto chain = std::make_shared<Chain>();
-        chain->signature = std::move(signature);
+        chain->signature = std::move(made.signature.types);
+        chain->exact = made.signature.exact;
         chain->handlers.push_back(std::move(handler));
-        Replace(*slot, std::move(chain));
+        Replace(message, *slot, std::move(chain));
         return;
     }
     const Chain& current = **slot;
@@ -133,29 +140,32 @@ void EventController::Add(EventMessage message, Handler handler, std::vector<con
             return;
         }
     }
-    if (current.signature != signature) {
+    if (current.signature != made.signature.types) {
         Platform::Debug::LogError(fmt::format("Subscribe! Signatures do not match: new - {0} <> old - {1}",
-                                              SignatureText(handler, signature),
+                                              SignatureText(handler, made.signature.types),
                                               SignatureText(current.handlers.front(), current.signature)));
         return;
     }
-    auto next = std::make_shared<Chain>(current);
+    auto next = std::make_shared<Chain>();
+    next->signature = current.signature;
+    next->exact = current.exact;
+    next->handlers.reserve(current.handlers.size() + 1);
+    next->handlers = current.handlers;
     next->handlers.push_back(std::move(handler));
-    Replace(*slot, std::move(next));
+    Replace(message, *slot, std::move(next));
 }
 
-void EventController::Remove(EventMessage message, const Handler& handler,
-                             const std::vector<const BusType*>& signature) {
+void EventController::Remove(EventMessage message, const Made& made) {
     ChainPtr* slot = Events().Slot(message, false);
     if (slot == nullptr || !*slot) return;
     const Chain& current = **slot;
-    if (current.signature != signature) {
+    if (current.signature != made.signature.types) {
         Platform::Debug::LogError(fmt::format("Remove! Signatures do not match: new - {0} <> old - {1}",
-                                              SignatureText(handler, signature),
+                                              SignatureText(made.handler, made.signature.types),
                                               SignatureText(current.handlers.front(), current.signature)));
         return;
     }
-    RemoveListener(message, handler.key);
+    RemoveListener(message, made.handler.key);
 }
 
 void EventController::RemoveListener(EventMessage message, const Platform::HandlerKey& key) {
@@ -166,19 +176,33 @@ void EventController::RemoveListener(EventMessage message, const Platform::Handl
                                  [&](const Handler& h) { return h.key == key; });
     if (it == current.handlers.end()) return;
     if (current.handlers.size() == 1) {
-        Replace(*slot, nullptr);
+        Replace(message, *slot, nullptr);
         Events().Erase(message);
         return;
     }
     auto next = std::make_shared<Chain>();
     next->signature = current.signature;
+    next->exact = current.exact;
     next->handlers.reserve(current.handlers.size() - 1);
     for (auto h = current.handlers.begin(); h != current.handlers.end(); ++h)
         if (h != it) next->handlers.push_back(*h);
-    Replace(*slot, std::move(next));
+    Replace(message, *slot, std::move(next));
 }
 
-void EventController::Replace(std::shared_ptr<const Chain>& slot, std::shared_ptr<const Chain> next) {
+void EventController::Replace(EventMessage message, std::shared_ptr<const Chain>& slot, std::shared_ptr<Chain> next) {
+    static_assert(kFlatSize == kFlatMessages, "the raise's mirror and the owning table cover the same numbers");
+    if (next) {
+        // The entries point into this chain's own handlers, so they are made once the handlers are final.
+        std::vector<Entry>& entries = next->entries;
+        entries.clear();
+        entries.reserve(next->handlers.size());
+        for (const Handler& handler : next->handlers) entries.push_back(EntryOf(handler));
+        for (std::size_t i = entries.size(); i-- > 1;)
+            if (entries[i - 1].run == entries[i].run && entries[i - 1].method == entries[i].method)
+                entries[i - 1].count = entries[i].count + 1;
+    }
+    const auto n = static_cast<std::uint32_t>(message);
+    if (n < kFlatSize) s_flat[n] = next.get();
     if (s_raiseDepth > 0 && slot) s_retired.push_back(std::move(slot));
     slot = std::move(next);
 }
@@ -191,6 +215,7 @@ void EventController::RemoveAll() {
         for (auto& [n, c] : table.overflow) s_retired.push_back(std::move(c));
     }
     table.Clear();
+    s_flat.fill(nullptr);
 }
 
 void EventController::LogInvokeMismatch(EventMessage message, const Chain& chain,

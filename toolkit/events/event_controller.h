@@ -3,9 +3,11 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -38,20 +40,37 @@ class EventController final {
 public:
     EventController() = delete;
 
+    // What a raise reads of one handler, stored contiguously in chain order. Consecutive entries of one
+    // class and method (many objects of a kind subscribing alike), or consecutive closures, form a run that
+    // one function calls in a loop of its own: the raise pays one indirect call per run, not per handler.
+    struct Entry {
+        // Calls the `count` entries from `first` on in order; each one whose target is gone is skipped.
+        void (*run)(const Entry* first, const BusArg* args) = nullptr;
+        const std::function<void(const BusArg*)>* closure = nullptr;  // closures: the chain's own function
+        std::array<unsigned char, 16> method{};                        // members: the member pointer's bytes
+        std::uint32_t count = 1;                                       // entries from this one sharing `run`
+        std::uint32_t slot = 0;                                        // the target's handle, checked per call
+        Platform::InstanceId id = 0;                                   // 0: a closure without owner, always called
+    };
+
     struct Handler {
         Platform::HandlerKey key;
         Platform::Ref<Platform::Object> owner;  // empty for closures, which are always called
         std::string methodName;
-        // A member binding calls through a plain thunk that reads its method back out of the key; closures
-        // keep their function here.
-        void (*invoke)(const Handler&, const BusArg*) = nullptr;
-        std::function<void(const BusArg*)> closure;
+        void (*run)(const Entry* first, const BusArg* args) = nullptr;
+        std::function<void(const BusArg*)> closure;  // closures only
 
-        void Call(const BusArg* args) const { invoke(*this, args); }
+        // One call, checked for liveness as a raise checks it.
+        void Call(const BusArg* args) const {
+            const Entry entry = EntryOf(*this);
+            entry.run(&entry, args);
+        }
     };
     struct Chain {
         std::vector<const BusType*> signature;
         std::vector<Handler> handlers;
+        std::vector<Entry> entries;      // one per handler, same order; made again for every new chain
+        const void* exact = nullptr;     // names the canonical list of `signature`: the raise's one compare
     };
 
     // ---- subscribe: a method of an engine object (equal to any other binding of that object and method) ----
@@ -79,9 +98,9 @@ public:
     template <class... P>
     static Platform::HandlerKey AddListener(EventMessage message, std::function<void(P...)> function,
                                             Platform::Ref<Platform::Object> owner = {}) {
-        Handler handler = MakeClosure(std::move(function), owner);
-        const Platform::HandlerKey key = handler.key;
-        Add(message, std::move(handler), Signature<P...>());
+        Made made = MakeClosure(std::move(function), owner);
+        const Platform::HandlerKey key = made.handler.key;
+        Add(message, std::move(made));
         return key;
     }
     template <class F, class = std::enable_if_t<!std::is_pointer_v<std::decay_t<F>>>>
@@ -125,39 +144,86 @@ public:
     static void SetRaiseObserver(RaiseObserver observer) { s_raiseObserver = observer; }
 
 private:
+    // A chain's parameter list: the descriptors, and a name for the whole list that one compare can match.
+    struct Signature {
+        std::vector<const BusType*> types;
+        const void* exact = nullptr;
+    };
+    template <class... C>
+    static constexpr char kListName = 0;  // only its address counts: one per canonical list
     template <class... P>
-    static std::vector<const BusType*> Signature() {
-        return std::vector<const BusType*>{BusTypeOf<CanonicalT<P>>()...};
+    static Signature SignatureOf() {
+        return Signature{{BusTypeOf<CanonicalT<P>>()...}, &kListName<CanonicalT<P>...>};
     }
+    struct Made {
+        Handler handler;
+        Signature signature;
+    };
 
     template <class T, class M, class R, class... P>
-    static Handler MakeMemberImpl(T* owner, M method, std::string_view methodName) {
+    static Made MakeMemberImpl(T* owner, M method, std::string_view methodName) {
         static_assert(std::is_base_of_v<Platform::Object, T>, "bus handlers of objects belong to engine objects");
-        Platform::Ref<Platform::Object> ref{static_cast<Platform::Object*>(owner)};
-        Handler handler;
+        Made made{Handler{}, SignatureOf<P...>()};
+        Handler& handler = made.handler;
         handler.key = Platform::HandlerKey::Member(*owner, method);
-        handler.owner = ref;
+        handler.owner = Platform::Ref<Platform::Object>{static_cast<Platform::Object*>(owner)};
         handler.methodName = methodName.empty() ? Platform::TypeNameOf<T>() + ".handler" : std::string(methodName);
-        handler.invoke = &MemberThunk<T, M, P...>;
-        return handler;
+        handler.run = &RunMembers<T, M, P...>;
+        return made;
+    }
+    template <class T, class B, class R, class... P>
+    static Made MakeMember(T* owner, R (B::*method)(P...), std::string_view name) {
+        return MakeMemberImpl<T, R (B::*)(P...), R, P...>(owner, method, name);
+    }
+    template <class T, class B, class R, class... P>
+    static Made MakeMember(T* owner, R (B::*method)(P...) const, std::string_view name) {
+        return MakeMemberImpl<T, R (B::*)(P...) const, R, P...>(owner, method, name);
+    }
+
+    // The target of an entry if it still lives. Ids are never reused, so a matching id in the current
+    // registry is that very object; the object is read from the registry, never kept by the chain.
+    static Platform::Object* LiveTarget(const Entry& entry) {
+        const Platform::ObjectRegistry* registry = Platform::ObjectRegistry::Current();
+        return registry != nullptr ? registry->Lookup(entry.slot, entry.id) : nullptr;
+    }
+    // A run of one (neighbours of other classes: the usual chain) calls its method as a tail call; longer
+    // runs loop in a function of their own, so the single call pays for no loop's set-up.
+    template <class T, class M, class... P>
+    static void RunMembers(const Entry* first, const BusArg* args) {
+        if (first->count != 1) return RunMemberLoop<T, M, P...>(first, args);
+        Platform::Object* target = LiveTarget(*first);
+        if (target == nullptr) return;
+        M method;
+        std::memcpy(&method, first->method.data(), sizeof(M));
+        CallMember<T, M, P...>(*static_cast<T*>(target), method, args, std::index_sequence_for<P...>{});
     }
     template <class T, class M, class... P>
-    static void MemberThunk(const Handler& handler, const BusArg* args) {
-        auto* self = static_cast<T*>(handler.owner.Get());
-        if (self == nullptr) return;  // destroyed: skipped
-        M method;
-        std::memcpy(&method, handler.key.method.data(), sizeof(M));
-        CallMember<T, M, P...>(*self, method, args, std::index_sequence_for<P...>{});
+    [[gnu::noinline]] static void RunMemberLoop(const Entry* first, const BusArg* args) {
+        M method;  // one method for the whole run
+        std::memcpy(&method, first->method.data(), sizeof(M));
+        const Entry* const last = first + first->count;
+        for (const Entry* entry = first; entry != last; ++entry) {
+            // Read per call: an earlier handler of this raise may have destroyed this target.
+            Platform::Object* target = LiveTarget(*entry);
+            if (target != nullptr) [[likely]]
+                CallMember<T, M, P...>(*static_cast<T*>(target), method, args, std::index_sequence_for<P...>{});
+        }
     }
-    template <class T, class B, class R, class... P>
-    static std::pair<Handler, std::vector<const BusType*>> MakeMember(T* owner, R (B::*method)(P...),
-                                                                      std::string_view name) {
-        return {MakeMemberImpl<T, R (B::*)(P...), R, P...>(owner, method, name), Signature<P...>()};
+    static void RunClosures(const Entry* first, const BusArg* args) {
+        const Entry* const last = first + first->count;
+        for (const Entry* entry = first; entry != last; ++entry) {
+            if (entry->id != 0 && LiveTarget(*entry) == nullptr) continue;  // its owner is gone
+            (*entry->closure)(args);
+        }
     }
-    template <class T, class B, class R, class... P>
-    static std::pair<Handler, std::vector<const BusType*>> MakeMember(T* owner, R (B::*method)(P...) const,
-                                                                      std::string_view name) {
-        return {MakeMemberImpl<T, R (B::*)(P...) const, R, P...>(owner, method, name), Signature<P...>()};
+    static Entry EntryOf(const Handler& handler) {
+        Entry entry;
+        entry.run = handler.run;
+        entry.closure = handler.closure ? &handler.closure : nullptr;
+        entry.method = handler.key.method;
+        entry.slot = handler.owner.Slot();
+        entry.id = handler.owner.Id();
+        return entry;
     }
     template <class T, class M, class... P, std::size_t... I>
     static void CallMember(T& self, M method, const BusArg* args, std::index_sequence<I...>) {
@@ -166,19 +232,17 @@ private:
     }
 
     template <class... P>
-    static Handler MakeClosure(std::function<void(P...)> function, Platform::Ref<Platform::Object> owner) {
-        Handler handler;
+    static Made MakeClosure(std::function<void(P...)> function, Platform::Ref<Platform::Object> owner) {
+        Made made{Handler{}, SignatureOf<P...>()};
+        Handler& handler = made.handler;
         handler.key = Platform::HandlerKey::Closure();
         handler.owner = owner;
         handler.methodName = "closure";
         handler.closure = [function = std::move(function)](const BusArg* args) {
             CallClosure<P...>(function, args, std::index_sequence_for<P...>{});
         };
-        handler.invoke = [](const Handler& self, const BusArg* args) {
-            if (!self.owner.IsEmpty() && !self.owner) return;
-            self.closure(args);
-        };
-        return handler;
+        handler.run = &RunClosures;
+        return made;
     }
     template <class... P, std::size_t... I>
     static void CallClosure(const std::function<void(P...)>& function, const BusArg* args,
@@ -208,40 +272,51 @@ private:
                       "the handler's parameter types differ from the message's list");
     }
 
-    static void Add(EventMessage message, std::pair<Handler, std::vector<const BusType*>> made) {
-        Add(message, std::move(made.first), std::move(made.second));
-    }
-    static void Remove(EventMessage message, std::pair<Handler, std::vector<const BusType*>> made) {
-        Remove(message, made.first, made.second);
-    }
-    static void Add(EventMessage message, Handler handler, std::vector<const BusType*> signature);
-    static void Remove(EventMessage message, const Handler& handler, const std::vector<const BusType*>& signature);
+    static void Add(EventMessage message, Made made);
+    static void Remove(EventMessage message, const Made& made);
 
     // The entry, read without copying the chain: a raise keeps it alive through its handlers' changes.
     static const std::shared_ptr<const Chain>* Find(EventMessage message);
     static void LogInvokeMismatch(EventMessage message, const Chain& chain, std::span<const BusType* const> raised);
 
+    // Every message of the vocabulary has a number below this; a raise of one reads its chain in one load.
+    static constexpr std::uint32_t kFlatSize = 128;
+    static const Chain* ChainFor(EventMessage message) {
+        const auto n = static_cast<std::uint32_t>(message);
+        return n < kFlatSize ? s_flat[n] : OverflowChain(message);
+    }
+    static const Chain* OverflowChain(EventMessage message);
+
     template <class... C>
     static void InvokeCanonical(EventMessage message, const C&... args) {
         if (s_raiseObserver != nullptr) [[unlikely]]
             s_raiseObserver(message, nlohmann::json::array({DescribeBusArg(args)...}));
-        const std::shared_ptr<const Chain>* entry = Find(message);
-        if (entry == nullptr) return;
         // The chain this raise calls, whatever its handlers change: a chain replaced while any raise runs
         // is retired, not freed, until the outermost raise ends.
-        const Chain* chain = entry->get();
-        static const std::array<const BusType*, sizeof...(C)> kRaised{BusTypeOf<C>()...};
-        if (!SameTypes(chain->signature, kRaised) && !Accepts(chain->signature, kRaised)) {
-            LogInvokeMismatch(message, *chain, kRaised);
-            return;
+        const Chain* chain = ChainFor(message);
+        if (chain == nullptr) return;
+        if (chain->exact != &kListName<C...>) [[unlikely]] {
+            if (!AcceptsRaise<C...>(message, *chain)) return;
         }
         const std::array<BusArg, sizeof...(C)> argv{MakeBusArg<C>(args)...};
         RaiseScope scope;
-        // A handler whose target was destroyed meanwhile (removed during this raise, or dead) does nothing.
-        for (const Handler& handler : chain->handlers) handler.Call(argv.data());
+        const Entry* entry = chain->entries.data();
+        const Entry* const end = entry + chain->entries.size();
+        while (entry != end) {
+            entry->run(entry, argv.data());
+            entry += entry->count;
+        }
     }
 
-    // The common case, checked inline: the raise declares exactly the chain's types.
+    // A raise whose list is not the chain's own: a derived object for a base parameter passes, the rest is
+    // logged and calls no handler.
+    template <class... C>
+    static bool AcceptsRaise(EventMessage message, const Chain& chain) {
+        static const std::array<const BusType*, sizeof...(C)> kRaised{BusTypeOf<C>()...};
+        if (SameTypes(chain.signature, kRaised) || Accepts(chain.signature, kRaised)) return true;
+        LogInvokeMismatch(message, chain, kRaised);
+        return false;
+    }
     template <std::size_t N>
     static bool SameTypes(const std::vector<const BusType*>& declared, const std::array<const BusType*, N>& raised) {
         if (declared.size() != N) return false;
@@ -259,10 +334,13 @@ private:
         RaiseScope(const RaiseScope&) = delete;
         RaiseScope& operator=(const RaiseScope&) = delete;
     };
-    static void Replace(std::shared_ptr<const Chain>& slot, std::shared_ptr<const Chain> next);
+    // Installs `next` for the message (null removes it) and makes its raise entries.
+    static void Replace(EventMessage message, std::shared_ptr<const Chain>& slot, std::shared_ptr<Chain> next);
     static inline int s_raiseDepth = 0;
     static inline RaiseObserver s_raiseObserver = nullptr;
     static inline std::vector<std::shared_ptr<const Chain>> s_retired;
+    // Mirrors the owning table's chains of the flat range; trivially destructible, so no exit-order hazard.
+    static inline std::array<const Chain*, kFlatSize> s_flat{};
 };
 
 }  // namespace Korvane::Scripts::HelpfulScripts::EventSystem

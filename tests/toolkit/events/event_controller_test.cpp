@@ -26,6 +26,19 @@ struct Probe final : Object {
     void OnObject(Object* o) { g_calls.push_back(name() + ":" + (o != nullptr ? o->name() : "null")); }
     void OnSprite(Platform::Sprite* s) { g_calls.push_back(name() + ":" + (s != nullptr ? s->name() : "null")); }
     void OnFloat(float v) { g_calls.push_back(name() + ":" + std::to_string(static_cast<int>(v * 10))); }
+    void OnIntOther(int v) { g_calls.push_back(name() + "~" + std::to_string(v)); }
+};
+
+// Handlers of one class and method next to each other are called by one loop; these break such runs in
+// every way a chain can.
+struct Voice : Object {
+    explicit Voice(std::string tag) { SetName(std::move(tag)); }
+    virtual void OnInt(int v) { g_calls.push_back(name() + ":" + std::to_string(v)); }
+    void OnIntConst(int v) const { g_calls.push_back(name() + "c" + std::to_string(v)); }
+};
+struct LoudVoice final : Voice {
+    using Voice::Voice;
+    void OnInt(int v) override { g_calls.push_back(name() + "!" + std::to_string(v)); }
 };
 
 constexpr EventMessage kMsg = EventMessage::AddSoftCurrency;
@@ -240,6 +253,109 @@ TEST_F(EventControllerTest, DestroyedTargetIsSkippedEvenWithinTheRaiseThatRemove
     EventController::AddListener(kMsg, a, &Probe::OnInt);
     EventController::Invoke(kMsg, 1);
     EXPECT_THAT(g_calls, testing::ElementsAre("A:1"));
+}
+
+TEST_F(EventControllerTest, NeighbouringHandlersOfOneClassEachCallTheirOwnMethodInOrder) {
+    Voice quiet{"Q"};
+    LoudVoice loud{"L"};
+    EventController::AddListener(kMsg, a, &Probe::OnInt);
+    EventController::AddListener(kMsg, b, &Probe::OnIntOther);  // same class and type, another method
+    EventController::AddListener(kMsg, c, &Probe::OnInt);
+    EventController::AddListener(kMsg, &quiet, &Voice::OnInt);
+    EventController::AddListener(kMsg, &loud, &Voice::OnInt);  // virtual: the override answers
+    EventController::AddListener(kMsg, [](int v) { g_calls.push_back("X" + std::to_string(v)); });
+    EventController::AddListener(kMsg, &loud, &Voice::OnIntConst);
+    EventController::AddListener(kMsg, [](int v) { g_calls.push_back("Y" + std::to_string(v)); });
+    EventController::Invoke(kMsg, 1);
+    EXPECT_THAT(g_calls, testing::ElementsAre("A:1", "B~1", "C:1", "Q:1", "L!1", "X1", "Lc1", "Y1"));
+
+    // Taking one out of the middle joins its neighbours; the order stays the order of subscription.
+    EventController::RemoveListener(kMsg, b, &Probe::OnIntOther);
+    EventController::AddListener(kMsg, b, &Probe::OnInt);
+    g_calls.clear();
+    EventController::Invoke(kMsg, 2);
+    EXPECT_THAT(g_calls, testing::ElementsAre("A:2", "C:2", "Q:2", "L!2", "X2", "Lc2", "Y2", "B:2"));
+    EXPECT_EQ(log->CountErrors(), 0);
+}
+
+TEST_F(EventControllerTest, TargetDestroyedByAnEarlierHandlerOfItsOwnKindIsSkipped) {
+    struct Mourner final : Object {
+        explicit Mourner(std::string tag) { SetName(std::move(tag)); }
+        void OnInt(int v) {
+            g_calls.push_back(name() + ":" + std::to_string(v));
+            if (doomed != nullptr) doomed->reset();
+        }
+        std::unique_ptr<Mourner>* doomed = nullptr;
+    };
+    Mourner first{"M1"};
+    auto second = std::make_unique<Mourner>("M2");
+    auto third = std::make_unique<Mourner>("M3");
+    Mourner fourth{"M4"};
+    first.doomed = &third;  // dies during the raise, without unsubscribing
+    Mourner* thirdRaw = third.get();
+    EventController::AddListener(kMsg, &first, &Mourner::OnInt);
+    EventController::AddListener(kMsg, second.get(), &Mourner::OnInt);
+    EventController::AddListener(kMsg, thirdRaw, &Mourner::OnInt);
+    EventController::AddListener(kMsg, &fourth, &Mourner::OnInt);
+    EventController::Invoke(kMsg, 1);
+    EXPECT_THAT(g_calls, testing::ElementsAre("M1:1", "M2:1", "M4:1"));
+    second.reset();
+    g_calls.clear();
+    EventController::Invoke(kMsg, 2);
+    EXPECT_THAT(g_calls, testing::ElementsAre("M1:2", "M4:2"));
+}
+
+TEST_F(EventControllerTest, ClosureWithADeadOwnerIsSkippedAndOneWithoutOwnerAlwaysCalled) {
+    auto owner = std::make_unique<Probe>("O");
+    EventController::AddListener(kMsg, [](int) { g_calls.push_back("owned"); }, Platform::Ref<Object>{owner.get()});
+    EventController::AddListener(kMsg, [](int) { g_calls.push_back("free"); });
+    EventController::Invoke(kMsg, 1);
+    owner.reset();
+    EventController::Invoke(kMsg, 2);
+    EXPECT_THAT(g_calls, testing::ElementsAre("owned", "free", "free"));
+}
+
+TEST_F(EventControllerTest, MessagesOutsideTheVocabularyRangeWorkLikeAnyOther) {
+    for (int number : {0, 127, 128, 500, -1, -400}) {
+        SCOPED_TRACE(number);
+        const auto message = static_cast<EventMessage>(number);
+        g_calls.clear();
+        EventController::AddListener(message, a, &Probe::OnInt);
+        EventController::AddListener(message, b, &Probe::OnInt);
+        EventController::Invoke(message, number);
+        EventController::RemoveListener(message, a, &Probe::OnInt);
+        EventController::Invoke(message, 1);
+        EventController::RemoveListener(message, b, &Probe::OnInt);
+        EventController::Invoke(message, 2);
+        EXPECT_EQ(EventController::ChainOf(message), nullptr);
+        const std::string n = std::to_string(number);
+        EXPECT_THAT(g_calls, testing::ElementsAre("A:" + n, "B:" + n, "B:1"));
+    }
+}
+
+TEST_F(EventControllerTest, RemoveAllDuringARaiseFinishesThatRaiseAndSilencesTheNext) {
+    EventController::AddListener(kMsg, [](int) {
+        g_calls.push_back("X");
+        EventController::RemoveAll();
+    });
+    EventController::AddListener(kMsg, a, &Probe::OnInt);
+    EventController::Invoke(kMsg, 1);
+    EventController::Invoke(kMsg, 2);
+    EXPECT_THAT(g_calls, testing::ElementsAre("X", "A:1"));
+    EXPECT_EQ(EventController::ChainOf(kMsg), nullptr);
+}
+
+TEST_F(EventControllerTest, AHandlerCalledOnItsOwnIsCheckedForLivenessLikeARaise) {
+    auto doomed = std::make_unique<Probe>("D");
+    EventController::AddListener(kMsg, doomed.get(), &Probe::OnInt);
+    const int value = 4;
+    const BusArg args[] = {MakeBusArg<int>(value)};
+    const auto chain = EventController::ChainOf(kMsg);
+    ASSERT_NE(chain, nullptr);
+    chain->handlers.front().Call(args);
+    doomed.reset();
+    chain->handlers.front().Call(args);
+    EXPECT_THAT(g_calls, testing::ElementsAre("D:4"));
 }
 
 TEST_F(EventControllerTest, MessageNumbersAreTheStoredOnes) {
