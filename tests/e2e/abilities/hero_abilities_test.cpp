@@ -19,6 +19,7 @@
 #include "platform/input/input_script.h"
 #include "platform/nav/nav_mesh_surface.h"
 #include "platform/time/time.h"
+#include "tests/e2e/arena/arena_fixture.h"
 #include "tests/support/engine_test.h"
 #include "toolkit/events/event_controller.h"
 #include "toolkit/events/message_traits.h"
@@ -31,11 +32,6 @@ using HelpfulScripts::EventSystem::EventMessage;
 using Platform::AssetReference;
 using Platform::SceneObject;
 using Platform::Vector3;
-
-std::filesystem::path SourceDir() {
-    const char* source = std::getenv("KORVANE_SOURCE_DIR");
-    return std::filesystem::path(source != nullptr ? source : ".");
-}
 
 // The slots whose use was accepted (each accepted use starts a reload).
 class ReloadRecorder final : public Platform::Behaviour {
@@ -52,25 +48,9 @@ protected:
     }
 };
 
-class HeroAbilitiesTest : public Korvane::Testing::EngineTest, public testing::WithParamInterface<std::string> {
+// Each case replaces the arena's hero by the hero it spawns.
+class HeroAbilitiesTest : public ArenaTest, public testing::WithParamInterface<std::string> {
 protected:
-    void Configure(Platform::EngineConfig& config) override {
-        config.contentDir = SourceDir() / "content";
-        ASSERT_TRUE(Platform::Content::LoadProjectSettings(config.contentDir, config.settings));
-    }
-    void SetUp() override {
-        EngineTest::SetUp();
-        ASSERT_TRUE(Platform::Content::Mount(SourceDir() / "content"));
-        ASSERT_NE(Platform::SceneManager::LoadSceneNow("TestArena"), nullptr);
-        ASSERT_EQ(Platform::Content::ErrorCount(), 0);
-        ASSERT_TRUE(SceneObject::Find("Navigation")->GetComponent<Platform::NavMeshSurface>()->BuildNavMesh());
-    }
-    void TearDown() override {
-        Platform::InputScript::Clear();
-        Platform::InputFeed::ReleaseAll();
-        EngineTest::TearDown();
-    }
-    void Frames(int count) { Step(count, 1.f / 60); }
 
     // What the player spawner does: the hero, then the loadout's shared abilities in slots 0, 1, … and the
     // hero's own ability in slot 2, each a child of the hero.

@@ -13,7 +13,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <array>
 #include "app/cli.h"
 #include "characters/main_character_controller.h"
 #include "platform/content/content.h"
@@ -23,6 +22,7 @@
 #include "platform/fsm/state_machine.h"
 #include "platform/math/mathf.h"
 #include "platform/nav/nav_mesh_surface.h"
+#include "tests/e2e/arena/arena_fixture.h"
 #include "tests/support/engine_test.h"
 
 namespace Korvane::Scripts::StateMachineActions {
@@ -34,34 +34,17 @@ using Platform::SceneObject;
 using Platform::StateMachine;
 using Platform::Vector3;
 
-fs::path SourceDir() {
-    const char* source = std::getenv("KORVANE_SOURCE_DIR");
-    return fs::path(source != nullptr ? source : ".");
-}
+using Characters::SourceDir;
 
-class EnemyMachinesTest : public Testing::EngineTest {
+class EnemyMachinesTest : public Characters::ArenaTest {
 protected:
-    void Configure(Platform::EngineConfig& config) override {
-        config.contentDir = SourceDir() / "content";
-        ASSERT_TRUE(Platform::Content::LoadProjectSettings(config.contentDir, config.settings));
-    }
     void SetUp() override {
-        EngineTest::SetUp();
-        ASSERT_TRUE(Platform::Content::Mount(SourceDir() / "content"));
-        ASSERT_NE(Platform::SceneManager::LoadSceneNow("TestArena"), nullptr);
-        ASSERT_EQ(Platform::Content::ErrorCount(), 0);
-        ASSERT_TRUE(
-            SceneObject::Find("Navigation")->GetComponent<Platform::NavMeshSurface>()->BuildNavMesh());
-        hero = SceneObject::Find("Hero")->GetComponent<MainCharacterController>();
-        enemy = SceneObject::Find("Enemy")->GetComponent<MainCharacterController>();
-        ASSERT_NE(hero, nullptr);
-        ASSERT_NE(enemy, nullptr);
+        ArenaTest::SetUp();
         brain = enemy->GetComponent<StateMachine>();
         ASSERT_NE(brain, nullptr);
         EXPECT_FALSE(brain->enabled());  // the arena keeps its enemy passive for the character tests
         Frames(2);                       // the hero is published at its first frame
     }
-    void Frames(int count) { Step(count, 1.f / 60); }
     // Runs until the grunt's machine is in `state`, recording every state it passes through.
     bool RunUntilState(const std::string& state, int maxFrames) {
         return engine().RunUntil(
@@ -77,8 +60,6 @@ protected:
         return Platform::Distance(Vector3(a.x, 0.f, a.z), Vector3(b.x, 0.f, b.z));
     }
 
-    MainCharacterController* hero = nullptr;
-    MainCharacterController* enemy = nullptr;
     StateMachine* brain = nullptr;
     std::set<std::string> visited;
 };
