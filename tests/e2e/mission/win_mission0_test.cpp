@@ -135,6 +135,8 @@ TEST_F(WinMissionZeroTest, ScriptedPlayWinsMissionZeroAndTheWinIsPaidSavedAndRep
     const int hardPaid = run.paid.count("Hard") ? run.paid.at("Hard") : 0;
     EXPECT_EQ(SavedInt(run.completionWrites, "SoftCurrency"), SavedInt(run.beforeWin, "SoftCurrency") + softPaid);
     EXPECT_EQ(SavedInt(run.completionWrites, "HardCurrency"), SavedInt(run.beforeWin, "HardCurrency") + hardPaid);
+    EXPECT_EQ(softPaid, 5) << "the five coins on the hero's way north";
+    EXPECT_EQ(hardPaid, 0);
     EXPECT_EQ(SavedInt(run.completionWrites, "ExpPoints"), 30);
 
     EXPECT_THAT(run.progression, testing::ElementsAre("Start 0", "Complete 0"));
