@@ -3,7 +3,6 @@
 // reports is read back from the run's trace.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "app/run.h"
+#include "tests/support/scratch_folder.h"
 
 namespace Korvane::App {
 namespace {
@@ -50,15 +50,9 @@ bool IsAPopupNotBuiltYet(const std::string& message) {
     return message == "[PopupManager]: There is no popup with such name | name = DailyRewardsPopup";
 }
 
-class WinMissionZeroTest : public testing::Test {
+class WinMissionZeroTest : public Testing::ScratchFolderTest {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("korvane_mission_" + std::to_string(::getpid()) + "_" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    WinMissionZeroTest() : ScratchFolderTest("korvane_mission_") {}
 
     MissionRun Play() {
         RunOptions options;
@@ -107,8 +101,6 @@ protected:
         }
         return run;
     }
-
-    fs::path dir;
 };
 
 int SavedInt(const std::map<std::string, nlohmann::json>& saved, const std::string& key) {

@@ -2,7 +2,6 @@
 // a scene. The same tooling runs longer in scripts/soak.sh.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "app/run.h"
+#include "tests/support/scratch_folder.h"
 
 namespace Korvane::App {
 namespace {
@@ -73,15 +73,9 @@ bool IsAPopupNotBuiltYet(const std::string& message) {
     return false;
 }
 
-class SoakTest : public testing::Test {
+class SoakTest : public Testing::ScratchFolderTest {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("korvane_soak_" + std::to_string(::getpid()) + "_" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    SoakTest() : ScratchFolderTest("korvane_soak_") {}
 
     SoakRun Soak(int frames, std::uint64_t seed) {
         RunOptions options;
@@ -119,8 +113,6 @@ protected:
         }
         return run;
     }
-
-    fs::path dir;
 };
 
 TEST_F(SoakTest, TwentyThousandFramesOfRandomPlayLogNoErrorAndLeaveNoGrowingPileOfObjects) {
