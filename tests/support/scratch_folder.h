@@ -1,15 +1,22 @@
-// A test fixture with an empty folder of its own under the system's temporary folder, named after the process
-// and the test so parallel runs never share it, and removed after the test.
+// For tests that run the whole program: the source tree, and a fixture with an empty folder of its own under
+// the system's temporary folder, named after the process and the test so parallel runs never share it.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
 
 namespace Korvane::Testing {
+
+// The source tree, which ctest names for every test; a test binary run by hand from the tree's root finds it too.
+inline std::filesystem::path SourceDir() {
+    const char* source = std::getenv("KORVANE_SOURCE_DIR");
+    return std::filesystem::path(source != nullptr ? source : ".");
+}
 
 class ScratchFolderTest : public testing::Test {
 protected:

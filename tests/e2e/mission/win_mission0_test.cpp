@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -22,10 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path SourceDir() {
-    const char* source = std::getenv("KORVANE_SOURCE_DIR");
-    return fs::path(source != nullptr ? source : ".");
-}
+using Testing::SourceDir;
 
 // The frame budget is far above what the script needs, so a slower win still shows as a win and a lost one
 // as a missing completion rather than as a run cut short.

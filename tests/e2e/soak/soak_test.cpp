@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,10 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path SourceDir() {
-    const char* source = std::getenv("KORVANE_SOURCE_DIR");
-    return fs::path(source != nullptr ? source : ".");
-}
+using Testing::SourceDir;
 
 struct Load {
     std::string scene;
