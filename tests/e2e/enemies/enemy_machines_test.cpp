@@ -89,6 +89,10 @@ TEST_F(EnemyMachinesTest, TheGruntFindsTheHeroWalksToItAroundTheWallAndAttacks) 
     Frames(2);
     brain->SetEnabled(true);
     ASSERT_TRUE(RunUntilState("Chase", 300));
+    // The sight ray tests the character layer alone: the wall between them does not hide the hero.
+    const Vector3 noticedAt = enemy->GetPosition();
+    EXPECT_LT(noticedAt.z, 8.f);
+    EXPECT_LT(std::abs(noticedAt.x + 10.f), 3.f);
     float widest = 0;
     ASSERT_TRUE(engine().RunUntil(
         [&] {
