@@ -34,6 +34,27 @@ void GetAttributeMaxValue::OnEnter() {
     Finish();
 }
 
+void CompareFloat::Reflect(Platform::TypeBuilder<CompareFloat>& type) {
+    type.Field("value", &CompareFloat::value)
+        .Field("threshold", &CompareFloat::threshold)
+        .Field("atOrBelowEvent", &CompareFloat::atOrBelowEvent)
+        .Field("aboveEvent", &CompareFloat::aboveEvent)
+        .Field("everyFrame", &CompareFloat::everyFrame);
+}
+void CompareFloat::Compare() {
+    // A NaN is above nothing and at or below nothing: neither event.
+    const float v = value.Value();
+    const float limit = threshold.Value();
+    if (v <= limit)
+        SendEvent(atOrBelowEvent);
+    else if (v > limit)
+        SendEvent(aboveEvent);
+}
+void CompareFloat::OnEnter() {
+    Compare();
+    if (!everyFrame) Finish();
+}
+
 void GetConstantGameValuesName::Reflect(Platform::TypeBuilder<GetConstantGameValuesName>& type) {
     type.Field("variableString", &GetConstantGameValuesName::variableString)
         .Field("storeValue", &GetConstantGameValuesName::storeValue);
@@ -128,6 +149,7 @@ void DataVariableSetSceneObject::OnEnter() {
 
 KORVANE_REGISTER_FSM_ACTION(GetAttributeValue, Platform::FsmAction);
 KORVANE_REGISTER_FSM_ACTION(GetAttributeMaxValue, Platform::FsmAction);
+KORVANE_REGISTER_FSM_ACTION(CompareFloat, Platform::FsmAction);
 KORVANE_REGISTER_FSM_ACTION(GetConstantGameValuesName, Platform::FsmAction);
 KORVANE_REGISTER_FSM_ACTION(GetSceneObjectFromListByTag, Platform::FsmAction);
 KORVANE_REGISTER_FSM_ACTION(ObjectHasTag, Platform::FsmAction);

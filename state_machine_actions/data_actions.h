@@ -44,6 +44,26 @@ protected:
     void OnEnter() override;
 };
 
+// A machine that must act on a number (a target's health read by GetAttributeValue) has no other way to
+// branch on it: the runtime's transitions take events only.
+class CompareFloat final : public Platform::FsmAction {
+public:
+    static void Reflect(Platform::TypeBuilder<CompareFloat>& type);
+
+    Platform::FsmFloat value;
+    Platform::FsmFloat threshold;
+    Platform::FsmEvent atOrBelowEvent;
+    Platform::FsmEvent aboveEvent;
+    bool everyFrame = false;
+
+protected:
+    void OnEnter() override;
+    void OnUpdate() override { Compare(); }
+
+private:
+    void Compare();
+};
+
 class GetConstantGameValuesName final : public Platform::FsmAction {
 public:
     static void Reflect(Platform::TypeBuilder<GetConstantGameValuesName>& type);

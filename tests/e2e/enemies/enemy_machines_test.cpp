@@ -15,6 +15,8 @@
 
 #include "app/cli.h"
 #include "characters/main_character_controller.h"
+#include "characters/motor_inventory_equipment.h"
+#include "characters/shootable.h"
 #include "platform/content/content.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
@@ -60,6 +62,23 @@ protected:
         return Platform::Distance(Vector3(a.x, 0.f, a.z), Vector3(b.x, 0.f, b.z));
     }
 
+    Characters::Shootable* Rifle() const {
+        auto* slot = enemy->GetComponent<Characters::MotorInventoryEquipment>();
+        return slot != nullptr ? dynamic_cast<Characters::Shootable*>(slot->CurrentEquippable()) : nullptr;
+    }
+    // Frames while counting the rifle's shots: each shot takes the next projectile of its pool.
+    int ShotsDuring(int frames) {
+        Characters::Shootable* rifle = Rifle();
+        int shots = 0;
+        for (int i = 0; i < frames; ++i) {
+            const int before = rifle->ProjectileIndex();
+            Frames(1);
+            visited.insert(brain->ActiveStateName());
+            if (rifle->ProjectileIndex() != before) ++shots;
+        }
+        return shots;
+    }
+
     StateMachine* brain = nullptr;
     std::set<std::string> visited;
 };
@@ -70,6 +89,10 @@ TEST_F(EnemyMachinesTest, TheGruntFindsTheHeroWalksToItAroundTheWallAndAttacks) 
     Frames(2);
     brain->SetEnabled(true);
     ASSERT_TRUE(RunUntilState("Chase", 300));
+    // The sight ray tests the character layer alone: the wall between them does not hide the hero.
+    const Vector3 noticedAt = enemy->GetPosition();
+    EXPECT_LT(noticedAt.z, 8.f);
+    EXPECT_LT(std::abs(noticedAt.x + 10.f), 3.f);
     float widest = 0;
     ASSERT_TRUE(engine().RunUntil(
         [&] {
@@ -81,6 +104,40 @@ TEST_F(EnemyMachinesTest, TheGruntFindsTheHeroWalksToItAroundTheWallAndAttacks) 
     EXPECT_LT(EnemyToHero(), 2.f);
     EXPECT_GT(enemy->GetPosition().z, 9.f);
 }
+
+// The hero's shield takes the first shots, then its health falls; a dead hero is shot no more, neither while
+// its body is there nor once it is gone. It dies by the grunt's own shots, or by a killing hit from elsewhere.
+class GruntKillsTest : public EnemyMachinesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GruntKillsTest, TheGruntShootsTheHeroUntilItsHealthFallsAndStopsOnceTheHeroIsDead) {
+    const bool byTheGrunt = GetParam();
+    hero->SetPosition(Vector3(-10.f, 0.01f, 13.f));
+    Frames(2);
+    ASSERT_NE(Rifle(), nullptr);
+    const float fullHealth = hero->Health();
+    ASSERT_GT(fullHealth, 0.f);
+    brain->SetEnabled(true);
+    ASSERT_TRUE(RunUntilState("Attack", 1200));
+    ASSERT_TRUE(engine().RunUntil([&] { return hero->Health() < fullHealth; }, 3600));
+    EXPECT_FALSE(hero->IsDead());
+    EXPECT_LT(EnemyToHero(), 2.f);
+
+    const Platform::Ref<MainCharacterController> dead{hero};
+    if (byTheGrunt)
+        ASSERT_TRUE(engine().RunUntil([&] { return hero->IsDead(); }, 3600));
+    else
+        hero->TakeDamage(0.f, Vector3(0.f), false, false, false, true);
+    ASSERT_TRUE(hero->IsDead());
+    EXPECT_EQ(hero->Health(), 0.f);
+    hero = nullptr;
+    Frames(2);  // a shot decided before the death still leaves the muzzle; the grunt leaves its attack
+    visited.clear();
+    EXPECT_EQ(ShotsDuring(390), 0);  // neither at the body in its last moments nor after it is removed
+    EXPECT_FALSE(dead);
+    EXPECT_EQ(visited.count("Attack"), 0u);
+    EXPECT_EQ(visited.count("Chase"), 0u);
+}
+INSTANTIATE_TEST_SUITE_P(ByTheGruntOrAKillingHit, GruntKillsTest, ::testing::Bool());
 
 TEST_F(EnemyMachinesTest, AHeroDestroyedMidChaseSendsTheGruntBackToPatrolWithoutTouchingIt) {
     hero->SetPosition(Vector3(-10.f, 0.01f, 13.f));

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
@@ -34,6 +35,7 @@ TEST_F(ActionTest, EveryActionIsMadeByItsOwnNameWithoutAClashWithComponents) {
                              "RaycastIsTargetVisible",
                              "GetAttributeValue",
                              "GetAttributeMaxValue",
+                             "CompareFloat",
                              "GetConstantGameValuesName",
                              "GetSceneObjectFromListByTag",
                              "ObjectHasTag",
@@ -264,6 +266,47 @@ TEST_F(ActionTest, DataReadsWriteTheAttributeAndTheSaveKeyText) {
     attributes->GetAttribute(AttributeNames::Health)->SetValue(25.f);
     Frames(1);
     EXPECT_EQ(fsm.FindVariable<float>("Value")->Value(), 25.f);  // read again at every update
+}
+
+struct CompareCase {
+    const char* value;
+    const char* state;  // where a machine leaving on either event is after its enter
+};
+class CompareCaseTest : public ActionTest, public ::testing::WithParamInterface<CompareCase> {};
+
+TEST_P(CompareCaseTest, AtOrBelowTheThresholdSendsOneEventAndAboveItTheOther) {
+    WriteMachine("Compare",
+                 std::string("\"start\": \"Run\", \"states\": [{\"name\": \"Run\", \"actions\": [{\"type\": "
+                             "\"CompareFloat\", \"fields\": {\"value\": ") +
+                     GetParam().value +
+                     ", \"threshold\": 0, \"atOrBelowEvent\": \"Down\", \"aboveEvent\": \"Up\"}}], "
+                     "\"transitions\": [{\"event\": \"Down\", \"to\": \"Below\"}, {\"event\": \"Up\", "
+                     "\"to\": \"Above\"}]}, {\"name\": \"Below\"}, {\"name\": \"Above\"}]");
+    StateMachine& fsm = Run("Compare");
+    EXPECT_EQ(fsm.ActiveStateName(), GetParam().state) << GetParam().value;
+}
+INSTANTIATE_TEST_SUITE_P(Values, CompareCaseTest,
+                         ::testing::Values(CompareCase{"5", "Above"}, CompareCase{"0.001", "Above"},
+                                           CompareCase{"0", "Below"}, CompareCase{"-3", "Below"},
+                                           CompareCase{"null", "Below"}));  // unset reads as 0
+
+TEST_F(ActionTest, CompareFloatWithEveryFrameSendsItsEventOnceTheValueFallsAndNeverForNaN) {
+    WriteMachine("Watch",
+                 "\"start\": \"Run\", \"variables\": [{\"name\": \"Value\", \"type\": \"float\", \"value\": 1}], "
+                 "\"states\": [{\"name\": \"Run\", \"actions\": [{\"type\": \"CompareFloat\", \"fields\": "
+                 "{\"value\": {\"var\": \"Value\"}, \"threshold\": 0, \"atOrBelowEvent\": \"Down\", "
+                 "\"everyFrame\": true}}], \"transitions\": [{\"event\": \"Down\", \"to\": \"Done\"}]}, "
+                 "{\"name\": \"Done\"}]");
+    StateMachine* fsm = &Run("Watch");
+    fsm->FindVariable<float>("Value")->SetValue(std::numeric_limits<float>::quiet_NaN());
+    Frames(3);
+    EXPECT_EQ(fsm->ActiveStateName(), "Run");
+    fsm->FindVariable<float>("Value")->SetValue(30.f);
+    Frames(3);
+    EXPECT_EQ(fsm->ActiveStateName(), "Run");
+    fsm->FindVariable<float>("Value")->SetValue(0.f);
+    Frames(1);
+    EXPECT_EQ(fsm->ActiveStateName(), "Done");
 }
 
 // ---- presentation ----
