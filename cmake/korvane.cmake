@@ -6,6 +6,16 @@ if(KORVANE_WERROR)
 endif()
 target_include_directories(korvane_options INTERFACE ${PROJECT_SOURCE_DIR})
 
+# Every program links each layer whole, so a link takes gigabytes (more under the sanitizers): as many links
+# at once as there are cores ran a 24 GB machine out of memory. Links share a pool sized by memory instead.
+cmake_host_system_information(RESULT korvane_memory_mb QUERY TOTAL_PHYSICAL_MEMORY)
+math(EXPR korvane_link_jobs "${korvane_memory_mb} / 4000")
+if(korvane_link_jobs LESS 1)
+  set(korvane_link_jobs 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS korvane_link=${korvane_link_jobs})
+set(CMAKE_JOB_POOL_LINK korvane_link)
+
 # Every program links each layer whole, so plain debug sections repeat in some sixty binaries and fill tens of
 # gigabytes per build tree; compressed, they take a fraction, and debuggers and sanitizers read them as before.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
