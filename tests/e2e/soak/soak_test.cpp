@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/run.h"
+#include "tests/support/popups_not_built_yet.h"
 #include "tests/support/scratch_folder.h"
 
 namespace Korvane::App {
@@ -19,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using Testing::IsAPopupNotBuiltYet;
 using Testing::SourceDir;
 
 struct Load {
@@ -58,15 +60,6 @@ nlohmann::json WithoutInstanceIds(const nlohmann::json& entry) {
     for (auto it = entry.begin(); it != entry.end(); ++it)
         if (it.key() != "id" && it.key() != "objectId") out[it.key()] = WithoutInstanceIds(it.value());
     return out;
-}
-
-// Popups the game asks for whose screens come with later work (the daily rewards, the shop, the message
-// box): random play opens them and the popup service reports each missing one. Any other error fails.
-bool IsAPopupNotBuiltYet(const std::string& message) {
-    for (const char* name : {"DailyRewardsPopup", "ShopPopup", "MessagePopup"})
-        if (message == std::string("[PopupManager]: There is no popup with such name | name = ") + name)
-            return true;
-    return false;
 }
 
 class SoakTest : public Testing::ScratchFolderTest {

@@ -1,0 +1,276 @@
+// The road from a fresh install to the world map, played by the scripted input beside this file alone (the
+// fights, the kill zone and every popup button through taps): mission 0 won and its soft currency doubled by a
+// watched advertisement; mission 1 lost in the kill zone, revived by an advertisement, lost again, retried and
+// won; mission 2 won with a level-up; continue after the last mission opens the map. A second boot of the same
+// save folder goes straight to the map. Every step is read back from the run's trace: the save as it stood at
+// the step's frame, the analytics events, the scene loads.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/run.h"
+#include "tests/support/popups_not_built_yet.h"
+#include "tests/support/scratch_folder.h"
+
+namespace Korvane::App {
+namespace {
+
+namespace fs = std::filesystem;
+
+using nlohmann::json;
+using Testing::IsAPopupNotBuiltYet;
+using Testing::SourceDir;
+
+// The script's last tap is at frame 4353; the map loads some 30 frames later.
+constexpr int kRoadFrames = 4600;
+constexpr int kSecondBootFrames = 120;
+
+// The experience the three missions pay (their assets' ExpReward), and the soft currency the balance table
+// pays for reaching player level 2 (100 experience), which mission 2's 70 on top of 75 crosses.
+constexpr int kExp0 = 30, kExp1 = 45, kExp2 = 70;
+constexpr int kLevelTwoSoftReward = 100;
+
+using Entries = std::vector<json>;
+
+Entries ReadTrace(const fs::path& file) {
+    Entries entries;
+    std::ifstream trace(file);
+    for (std::string text; std::getline(trace, text);) entries.push_back(json::parse(text));
+    return entries;
+}
+
+std::int64_t FrameOf(const json& entry) { return entry.value("frame", std::int64_t{-1}); }
+
+bool IsProgression(const json& entry, const std::string& status, const std::string& level) {
+    return entry.value("kind", "") == "progression" && entry.value("name", "") == level &&
+           entry.at("fields").value("status", "") == status;
+}
+
+// The frame of the nth entry (from 1) that matches; nullopt when there are fewer.
+std::optional<std::int64_t> NthFrame(const Entries& entries, int nth, const std::function<bool(const json&)>& match) {
+    for (const json& entry : entries)
+        if (match(entry) && --nth == 0) return FrameOf(entry);
+    return std::nullopt;
+}
+
+// The save as it stood at the end of a frame: each key's last value written up to and including it.
+std::map<std::string, json> SaveAt(const Entries& entries, std::int64_t frame) {
+    std::map<std::string, json> saved;
+    for (const json& entry : entries)
+        if (entry.value("kind", "") == "saveWrite" && FrameOf(entry) <= frame)
+            saved[entry.at("key").get<std::string>()] = entry.at("entry").at("value");
+    return saved;
+}
+
+// What a level paid as soft currency, as its completion reported it.
+int SoftPaid(const Entries& entries, const std::string& level) {
+    int paid = 0;
+    for (const json& entry : entries)
+        if (entry.value("kind", "") == "resource" && entry.value("name", "") == "Soft" &&
+            entry.at("fields").value("flow", "") == "Source" && entry.at("fields").value("itemId", "") == level)
+            paid += static_cast<int>(std::lround(entry.at("fields").at("amount").get<double>()));
+    return paid;
+}
+
+std::vector<std::string> Scenes(const Entries& entries) {
+    std::vector<std::string> scenes;
+    for (const json& entry : entries)
+        if (entry.value("kind", "") == "sceneLoaded") scenes.push_back(entry.at("scene"));
+    return scenes;
+}
+
+// Errors reported as such and errors or exceptions in the engine log, but for the popups not built yet.
+std::vector<std::string> Errors(const Entries& entries) {
+    std::vector<std::string> errors;
+    for (const json& entry : entries) {
+        const std::string kind = entry.value("kind", "");
+        const std::string type = entry.value("type", "");
+        const bool logged = kind == "error" || (kind == "log" && (type == "Error" || type == "Exception"));
+        if (logged && !IsAPopupNotBuiltYet(entry.value("message", ""))) errors.push_back(entry.value("message", ""));
+    }
+    return errors;
+}
+
+// Progression events as "{status} {level}", popup analytics as "{event} {popup}", in the order sent.
+std::vector<std::string> ProgressionAndPopups(const Entries& entries) {
+    std::vector<std::string> events;
+    for (const json& entry : entries) {
+        const std::string kind = entry.value("kind", "");
+        const std::string name = entry.value("name", "");
+        if (kind == "progression") {
+            events.push_back(entry.at("fields").value("status", "") + " " + name);
+        } else if (kind == "design" && (name == "PopupOpened" || name == "PopupClosed")) {
+            events.push_back(name + " " + entry.at("fields").at("customFields").value("PopupName", ""));
+        }
+    }
+    return events;
+}
+
+std::vector<std::string> BusArguments(const Entries& entries, const std::string& message) {
+    std::vector<std::string> raised;
+    for (const json& entry : entries)
+        if (entry.value("kind", "") == "bus" && entry.value("message", "") == message)
+            raised.push_back(entry.at("arguments").dump());
+    return raised;
+}
+
+std::vector<std::string> Ads(const Entries& entries) {
+    std::vector<std::string> ads;
+    for (const json& entry : entries)
+        if (entry.value("kind", "") == "ad")
+            ads.push_back(entry.value("name", "") + " " + entry.at("fields").value("placement", ""));
+    return ads;
+}
+
+// The progress keys a step is judged by; null: never written.
+const std::vector<std::string> kProgressKeys = {
+    "LastOpenedLevelID", "IsLevelCompleted0", "IsLevelCompleted1", "IsLevelCompleted2", "SoftCurrency",
+    "HardCurrency",      "ExpPoints",         "PlayerLevel",       "FailedCount"};
+
+struct Step {
+    std::string name;
+    std::optional<std::int64_t> frame;
+    std::map<std::string, json> progress;  // every key of kProgressKeys
+};
+
+class RoadTest : public Testing::ScratchFolderTest {
+protected:
+    RoadTest() : ScratchFolderTest("korvane_road_") {}
+
+    Entries Play(int frames, const fs::path& input, const std::string& traceName) {
+        RunOptions options;
+        options.frames = frames;
+        options.inputFile = input;
+        options.contentDir = SourceDir() / "content";
+        options.saveDir = dir / "save";
+        options.traceFile = dir / traceName;
+        options.ads = "watched";
+        options.quiet = true;
+        testing::internal::CaptureStdout();
+        exitCode = App::Run(options);
+        testing::internal::GetCapturedStdout();
+        return ReadTrace(options.traceFile);
+    }
+
+    int exitCode = -1;
+};
+
+TEST_F(RoadTest, FreshInstallPlaysMissionsZeroToTwoThroughTheirPopupsToTheMapAndTheNextBootOpensTheMap) {
+    const Entries road = Play(kRoadFrames, SourceDir() / "tests" / "e2e" / "road" / "road.input.jsonl", "road.jsonl");
+    ASSERT_EQ(exitCode, 0);
+    EXPECT_THAT(Errors(road), testing::IsEmpty());
+    ASSERT_THAT(Scenes(road), testing::ElementsAre("StartScene", "Game", "Game", "Game", "Game", "MapScene"))
+        << "start, mission 0, mission 1, mission 1 retried, mission 2, the map";
+
+    EXPECT_THAT(ProgressionAndPopups(road),
+                testing::ElementsAre(
+                    "Start 0", "Complete 0", "PopupOpened LevelCompletedPopup",  //
+                    "Start 1", "Fail 1", "PopupOpened LevelFailedPopup",         // the kill zone
+                    "PopupClosed LevelFailedPopup",                              // revived
+                    "Fail 1", "PopupOpened LevelFailedPopup",                    // the kill zone again
+                    "Start 1", "Complete 1", "PopupOpened LevelCompletedPopup",  // retried and won
+                    "Start 2", "Complete 2", "PopupOpened LevelCompletedPopup",  //
+                    "PopupOpened NewLevelPopup", "PopupClosed NewLevelPopup"));
+    EXPECT_THAT(Ads(road), testing::ElementsAre("Request Android_RewardedSoftMultiply",
+                                                "RewardReceived Android_RewardedSoftMultiply",
+                                                "Request Android_RewardedRevive", "RewardReceived Android_RewardedRevive"));
+    EXPECT_THAT(BusArguments(road, "RevivePlayer"), testing::SizeIs(1));
+    EXPECT_THAT(BusArguments(road, "ReloadScene"), testing::SizeIs(1));
+    EXPECT_THAT(BusArguments(road, "LoadScene"), testing::ElementsAre(R"(["Game"])", R"(["Game"])", R"(["Game"])",
+                                                                      R"(["MapScene"])"))
+        << "start-up, continue after mission 0, continue after mission 1, continue after mission 2";
+
+    const int paid0 = SoftPaid(road, "Level_0");
+    const int paid1 = SoftPaid(road, "Level_1");
+    const int paid2 = SoftPaid(road, "Level_2");
+    EXPECT_EQ(paid0, 5) << "the five coins on the hero's way north";
+    EXPECT_GE(paid1, 3) << "at least the three coins on the hero's way north";
+    EXPECT_GE(paid2, 4) << "at least the four coins on the hero's way north";
+    const int claimed = 2 * paid0;
+    const int afterWin1 = claimed + paid1;
+    const int afterWin2 = afterWin1 + paid2 + kLevelTwoSoftReward;
+
+    // Each result popup's soft count ends by showing the saved total, and so does the doubling claim.
+    EXPECT_THAT(BusArguments(road, "SetSoftCurrencyUI"),
+                testing::ElementsAre(json::array({paid0, true}).dump(), json::array({claimed, true}).dump(),
+                                     json::array({afterWin1, true}).dump(), json::array({afterWin2, true}).dump()));
+
+    const auto at = [&](int nth, auto match) { return NthFrame(road, nth, match); };
+    const auto progression = [](std::string status, std::string level) {
+        return [=](const json& entry) { return IsProgression(entry, status, level); };
+    };
+    const auto progress = [](json opened, json done0, json done1, json done2, json soft, json hard, json exp,
+                             json level, json failed) {
+        return std::map<std::string, json>{
+            {"LastOpenedLevelID", opened}, {"IsLevelCompleted0", done0}, {"IsLevelCompleted1", done1},
+            {"IsLevelCompleted2", done2},  {"SoftCurrency", soft},       {"HardCurrency", hard},
+            {"ExpPoints", exp},            {"PlayerLevel", level},       {"FailedCount", failed}};
+    };
+    const json none = nullptr;
+    const std::vector<Step> steps = {
+        {"fresh install, mission 0 started", at(1, progression("Start", "0")),
+         progress(none, none, none, none, none, none, none, none, 0)},
+        {"mission 0 won", at(1, progression("Complete", "0")),
+         progress(0, true, none, none, paid0, 0, kExp0, 1, 0)},
+        {"soft currency doubled by an advertisement",
+         at(1, [](const json& e) { return e.value("kind", "") == "ad" && e.value("name", "") == "RewardReceived"; }),
+         progress(0, true, none, none, claimed, 0, kExp0, 1, 0)},
+        {"continued to mission 1", at(1, progression("Start", "1")),
+         progress(0, true, none, none, claimed, 0, kExp0, 1, 0)},
+        {"died in the kill zone", at(1, progression("Fail", "1")),
+         progress(0, true, none, none, claimed, 0, kExp0, 1, 1)},
+        {"revived, died again", at(2, progression("Fail", "1")),
+         progress(0, true, none, none, claimed, 0, kExp0, 1, 2)},
+        {"retried", at(2, progression("Start", "1")), progress(0, true, none, none, claimed, 0, kExp0, 1, 0)},
+        {"mission 1 won", at(1, progression("Complete", "1")),
+         progress(1, true, true, none, afterWin1, 0, kExp0 + kExp1, 1, 0)},
+        {"continued to mission 2", at(1, progression("Start", "2")),
+         progress(1, true, true, none, afterWin1, 0, kExp0 + kExp1, 1, 0)},
+        {"mission 2 won, player level 2", at(1, progression("Complete", "2")),
+         progress(2, true, true, true, afterWin2, 0, kExp0 + kExp1 + kExp2, 2, 0)},
+        {"continued to the map",
+         at(1, [](const json& e) { return e.value("kind", "") == "sceneLoaded" && e.value("scene", "") == "MapScene"; }),
+         progress(2, true, true, true, afterWin2, 0, kExp0 + kExp1 + kExp2, 2, 0)},
+    };
+    std::int64_t previous = -1;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(step.frame.has_value()) << "the road never got here in " << kRoadFrames << " frames";
+        EXPECT_GE(*step.frame, previous) << "the steps came out of order";
+        previous = *step.frame;
+        const std::map<std::string, json> saved = SaveAt(road, *step.frame);
+        for (const std::string& key : kProgressKeys) {
+            const auto it = saved.find(key);
+            EXPECT_EQ(it == saved.end() ? json(nullptr) : it->second, step.progress.at(key))
+                << key << " at frame " << *step.frame;
+        }
+    }
+
+    // A returning player: the same save folder boots into the map, plays nothing and changes no progress.
+    const Entries secondBoot = Play(kSecondBootFrames, {}, "second_boot.jsonl");
+    ASSERT_EQ(exitCode, 0);
+    EXPECT_THAT(Errors(secondBoot), testing::IsEmpty());
+    EXPECT_THAT(Scenes(secondBoot), testing::ElementsAre("StartScene", "MapScene"));
+    EXPECT_THAT(ProgressionAndPopups(secondBoot), testing::IsEmpty());
+    const std::map<std::string, json> afterRoad = SaveAt(road, kRoadFrames);
+    const std::map<std::string, json> rewritten = SaveAt(secondBoot, kSecondBootFrames);
+    for (const std::string& key : kProgressKeys) {
+        const auto it = rewritten.find(key);
+        if (it != rewritten.end()) {
+            EXPECT_EQ(it->second, afterRoad.at(key)) << key << " changed on the second boot";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Korvane::App

@@ -1,0 +1,16 @@
+// The one error whole-program runs may log: a popup the game asks for whose screen comes with later work (the
+// daily rewards after a result popup's count, the shop, the message box), which the popup service reports.
+#pragma once
+
+#include <string>
+
+namespace Korvane::Testing {
+
+inline bool IsAPopupNotBuiltYet(const std::string& message) {
+    for (const char* name : {"DailyRewardsPopup", "ShopPopup", "MessagePopup"})
+        if (message == std::string("[PopupManager]: There is no popup with such name | name = ") + name)
+            return true;
+    return false;
+}
+
+}  // namespace Korvane::Testing
