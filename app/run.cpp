@@ -54,6 +54,8 @@ std::string OptionsProblem(const RunOptions& options) {
         return fmt::format("--input: {} is not a file", options.inputFile.string());
     if (!options.inputFile.empty() && options.randomInputSeed)
         return "--random-input: can't be used with --input (both feed the scripted input)";
+    if (options.seed && options.randomInputSeed)
+        return "--seed: can't be used with --random-input (its seed seeds the game as well)";
     return {};
 }
 }  // namespace
@@ -69,10 +71,10 @@ int Run(const RunOptions& options) {
     config.saveDir = options.saveDir.empty() ? DefaultSaveDir() : options.saveDir;
     config.contentDir = options.contentDir;
     config.consoleLog = !options.quiet;
-    if (options.randomInputSeed) {
-        // The game's own random stream follows the seed too, so the seed replays the whole run.
-        const std::uint64_t seed = *options.randomInputSeed;
-        config.randomSeed = static_cast<std::uint32_t>(seed ^ (seed >> 32));
+    // The game's own random stream follows the seed, so a seed and an input script (or the random input's own
+    // seed) replay the whole run.
+    if (const std::optional<std::uint64_t> seed = options.seed ? options.seed : options.randomInputSeed) {
+        config.randomSeed = static_cast<std::uint32_t>(*seed ^ (*seed >> 32));
         if (config.randomSeed == 0) config.randomSeed = 0x9e3779b9u;  // 0 means "seed from the device"
     }
     // Content: settings before the engine exists (it takes them in its config), the index right after.

@@ -16,6 +16,7 @@ struct RunOptions {
     std::filesystem::path traceFile;
     std::filesystem::path inputFile;
     std::optional<std::uint64_t> randomInputSeed;  // seeded random play instead of a script file
+    std::optional<std::uint64_t> seed;             // the game's random stream; unset: seeded from the device
     int liveEvery = 0;                              // report the live objects every this many frames; 0: never
     std::string ads;  // the fake ad network's outcome: watched, skipped or none; empty keeps the settings
     float frameSeconds = 1.f / 60;

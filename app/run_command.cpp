@@ -13,6 +13,7 @@ void AddRunCommand(CLI::App& app, VerbAction& action) {
         double seconds = 0;
         std::string saveDir, contentDir, traceFile, inputFile, ads;
         std::uint64_t randomInputSeed = 0;
+        std::uint64_t seed = 0;
         int liveEvery = 0;
         bool quiet = false;
     };
@@ -30,14 +31,17 @@ void AddRunCommand(CLI::App& app, VerbAction& action) {
                                         "Seeded random sticks, fire, abilities and taps; a seed replays a run")
                             ->check(CLI::NonNegativeNumber);
     randomInput->excludes(input);
+    auto* seed = cmd->add_option("--seed", args->seed, "Seed the game's random stream, so a scripted run replays")
+                     ->check(CLI::NonNegativeNumber);
+    seed->excludes(randomInput);
     cmd->add_option("--live-every", args->liveEvery, "Report the live objects every N frames")
         ->check(CLI::NonNegativeNumber);
     cmd->add_option("--ads", args->ads, "Answer every advertisement with this outcome")
         ->check(CLI::IsMember({"watched", "skipped", "none"}));
     cmd->add_flag("--quiet", args->quiet, "No engine log on the console");
-    cmd->callback([&action, args, frames, seconds, randomInput] {
+    cmd->callback([&action, args, frames, seconds, randomInput, seed] {
         action = [args, framesSet = static_cast<bool>(*frames), secondsSet = static_cast<bool>(*seconds),
-                  randomSet = static_cast<bool>(*randomInput)] {
+                  randomSet = static_cast<bool>(*randomInput), seedSet = static_cast<bool>(*seed)] {
             RunOptions run;
             if (framesSet) run.frames = args->frames;
             if (secondsSet) run.seconds = args->seconds;
@@ -46,6 +50,7 @@ void AddRunCommand(CLI::App& app, VerbAction& action) {
             run.traceFile = args->traceFile;
             run.inputFile = args->inputFile;
             if (randomSet) run.randomInputSeed = args->randomInputSeed;
+            if (seedSet) run.seed = args->seed;
             run.liveEvery = args->liveEvery;
             run.quiet = args->quiet;
             run.ads = args->ads;

@@ -82,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadRun{"ContentMissing", {"--content", "@missing"}, "--content"},
                     BadRun{"ContentAFile", {"--content", "@a-file"}, "--content"},
                     BadRun{"InputAFolder", {"--input", "@save"}, "--input"},
-                    BadRun{"SaveDirAFile", {"--save-dir", "@a-file"}, "--save-dir"}),
+                    BadRun{"SaveDirAFile", {"--save-dir", "@a-file"}, "--save-dir"},
+                    BadRun{"SeedWithRandomInput", {"--seed", "3", "--random-input", "4"}, "--seed"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VerbsTest, SaveSetRefusesAFloatBeyondFloatAndWritesNothing) {

@@ -1,6 +1,7 @@
 // Mission 0 won by play alone: a fresh save boots into "Game", and the scripted input beside this file walks
-// the hero to the enemies with the fire button held, so its pistol kills all three. What the win pays and
-// reports is read back from the run's trace.
+// the hero to the enemies with the fire button held, so its pistol kills all three (two grunts and an idle
+// one). What the win pays and reports is read back from the run's trace. A fixed seed replays the enemies'
+// wandering and their drops frame for frame.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ using Testing::SourceDir;
 // The frame budget is far above what the script needs, so a slower win still shows as a win and a lost one
 // as a missing completion rather than as a run cut short.
 constexpr int kFrames = 4000;
+constexpr std::uint64_t kSeed = 7;
 
 struct MissionRun {
     int exit = -1;
@@ -37,6 +39,7 @@ struct MissionRun {
     std::map<std::string, nlohmann::json> completionWrites;  // key: its last value written in that frame
     std::vector<std::string> progression;                    // "{status} {level}", in order
     std::map<std::string, int> paid;                         // currency: the amounts the win reported
+    int softPickedUp = 0;                                    // coins raised over the bus before the win
     std::optional<std::int64_t> completedAt;
     std::optional<std::int64_t> completedPopupAt;
 };
@@ -54,6 +57,7 @@ protected:
         RunOptions options;
         options.frames = kFrames;
         options.inputFile = SourceDir() / "tests" / "e2e" / "mission" / "win_mission0.input.jsonl";
+        options.seed = kSeed;
         options.contentDir = SourceDir() / "content";
         options.saveDir = dir / "save";
         options.traceFile = dir / "trace.jsonl";
@@ -90,6 +94,9 @@ protected:
                        entry.at("fields").value("itemId", "") == "Level_0") {
                 run.paid[entry.value("name", "")] +=
                     static_cast<int>(std::lround(entry.at("fields").at("amount").get<double>()));
+            } else if (kind == "bus" && entry.value("message", "") == "AddSoftCurrency" &&
+                       (!run.completedAt || frame <= *run.completedAt)) {
+                run.softPickedUp += entry.at("arguments").at(0).get<int>();
             } else if (kind == "popup" && entry.value("popup", "") == "LevelCompletedPopup" &&
                        entry.value("event", "") == "PopupOpened" && !run.completedPopupAt) {
                 run.completedPopupAt = frame;
@@ -123,7 +130,11 @@ TEST_F(WinMissionZeroTest, ScriptedPlayWinsMissionZeroAndTheWinIsPaidSavedAndRep
     const int hardPaid = run.paid.count("Hard") ? run.paid.at("Hard") : 0;
     EXPECT_EQ(SavedInt(run.completionWrites, "SoftCurrency"), SavedInt(run.beforeWin, "SoftCurrency") + softPaid);
     EXPECT_EQ(SavedInt(run.completionWrites, "HardCurrency"), SavedInt(run.beforeWin, "HardCurrency") + hardPaid);
-    EXPECT_EQ(softPaid, 5) << "the five coins on the hero's way north";
+    // The five coins on the hero's way north, and whatever it walked over of the coins the enemies dropped
+    // (the mission's soft reward is shared out among their throwers).
+    EXPECT_EQ(softPaid, run.softPickedUp);
+    EXPECT_GE(softPaid, 5);
+    EXPECT_GT(softPaid, 5) << "with this seed the hero walks over some of the enemies' drops";
     EXPECT_EQ(hardPaid, 0);
     EXPECT_EQ(SavedInt(run.completionWrites, "ExpPoints"), 30);
 
