@@ -34,6 +34,9 @@ using Testing::SourceDir;
 // The script's last tap is at frame 4353; the map loads some 30 frames later.
 constexpr int kRoadFrames = 4600;
 constexpr int kSecondBootFrames = 120;
+// Replays the enemies' wandering, their drops and the revive point frame for frame. The script does not lean
+// on it: every tap comes long after its button can first be there.
+constexpr std::uint64_t kSeed = 7;
 
 // The experience the three missions pay (their assets' ExpReward), and the soft currency the balance table
 // pays for reaching player level 2 (100 experience), which mission 2's 70 on top of 75 crosses.
@@ -80,6 +83,16 @@ int SoftPaid(const Entries& entries, const std::string& level) {
             entry.at("fields").value("flow", "") == "Source" && entry.at("fields").value("itemId", "") == level)
             paid += static_cast<int>(std::lround(entry.at("fields").at("amount").get<double>()));
     return paid;
+}
+
+// The soft currency the pickups raised over the bus in a span of frames, both ends included.
+int SoftPickedUp(const Entries& entries, std::int64_t from, std::int64_t to) {
+    int picked = 0;
+    for (const json& entry : entries)
+        if (entry.value("kind", "") == "bus" && entry.value("message", "") == "AddSoftCurrency" &&
+            FrameOf(entry) >= from && FrameOf(entry) <= to)
+            picked += entry.at("arguments").at(0).get<int>();
+    return picked;
 }
 
 std::vector<std::string> Scenes(const Entries& entries) {
@@ -151,6 +164,7 @@ protected:
         RunOptions options;
         options.frames = frames;
         options.inputFile = input;
+        options.seed = kSeed;
         options.contentDir = SourceDir() / "content";
         options.saveDir = dir / "save";
         options.traceFile = dir / traceName;
@@ -190,12 +204,25 @@ TEST_F(RoadTest, FreshInstallPlaysMissionsZeroToTwoThroughTheirPopupsToTheMapAnd
                                                                       R"(["MapScene"])"))
         << "start-up, continue after mission 0, continue after mission 1, continue after mission 2";
 
+    // A won level pays what the hero picked up in it: the coins on its way north and whatever it walked over of
+    // the enemies' drops. The kill zone run of mission 1 picks up nothing and pays nothing.
+    const auto at = [&](int nth, auto match) { return NthFrame(road, nth, match); };
+    const auto progression = [](std::string status, std::string level) {
+        return [=](const json& entry) { return IsProgression(entry, status, level); };
+    };
+    const auto pickedUp = [&](std::optional<std::int64_t> from, std::optional<std::int64_t> to) {
+        return from && to ? SoftPickedUp(road, *from, *to) : -1;
+    };
     const int paid0 = SoftPaid(road, "Level_0");
     const int paid1 = SoftPaid(road, "Level_1");
     const int paid2 = SoftPaid(road, "Level_2");
-    EXPECT_EQ(paid0, 5) << "the five coins on the hero's way north";
-    EXPECT_GE(paid1, 3) << "at least the three coins on the hero's way north";
-    EXPECT_GE(paid2, 4) << "at least the four coins on the hero's way north";
+    EXPECT_EQ(paid0, pickedUp(at(1, progression("Start", "0")), at(1, progression("Complete", "0"))));
+    EXPECT_EQ(paid1, pickedUp(at(2, progression("Start", "1")), at(1, progression("Complete", "1"))));
+    EXPECT_EQ(paid2, pickedUp(at(1, progression("Start", "2")), at(1, progression("Complete", "2"))));
+    EXPECT_EQ(pickedUp(at(1, progression("Start", "1")), at(2, progression("Start", "1"))), 0);
+    EXPECT_GE(paid0, 5) << "the five coins on the hero's way north";
+    EXPECT_GE(paid1, 3) << "the three coins on the hero's way north";
+    EXPECT_GE(paid2, 4) << "the four coins on the hero's way north";
     const int claimed = 2 * paid0;
     const int afterWin1 = claimed + paid1;
     const int afterWin2 = afterWin1 + paid2 + kLevelTwoSoftReward;
@@ -205,10 +232,6 @@ TEST_F(RoadTest, FreshInstallPlaysMissionsZeroToTwoThroughTheirPopupsToTheMapAnd
                 testing::ElementsAre(json::array({paid0, true}).dump(), json::array({claimed, true}).dump(),
                                      json::array({afterWin1, true}).dump(), json::array({afterWin2, true}).dump()));
 
-    const auto at = [&](int nth, auto match) { return NthFrame(road, nth, match); };
-    const auto progression = [](std::string status, std::string level) {
-        return [=](const json& entry) { return IsProgression(entry, status, level); };
-    };
     const auto progress = [](json opened, json done0, json done1, json done2, json soft, json hard, json exp,
                              json level, json failed) {
         return std::map<std::string, json>{
