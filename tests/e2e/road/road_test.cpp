@@ -1,9 +1,9 @@
 // The road from a fresh install to the world map, played by the scripted input beside this file alone (the
-// fights, the kill zone and every popup button through taps): mission 0 won and its soft currency doubled by a
-// watched advertisement; mission 1 lost in the kill zone, revived by an advertisement, lost again, retried and
-// won; mission 2 won with a level-up; continue after the last mission opens the map. A second boot of the same
-// save folder goes straight to the map. Every step is read back from the run's trace: the save as it stood at
-// the step's frame, the analytics events, the scene loads.
+// fights, the kill zone and every popup button through taps): mission 0 won and its soft currency doubled by
+// a watched advertisement; mission 1 lost in the kill zone, revived by an advertisement, lost again, retried
+// and won; mission 2 won with a level-up; continue after the last mission opens the map. A second boot of the
+// same save folder goes straight to the map. Every step is read back from the run's trace: the save as it
+// stood at the step's frame, the analytics events, the scene loads.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/run.h"
@@ -52,7 +53,9 @@ Entries ReadTrace(const fs::path& file) {
     return entries;
 }
 
-std::int64_t FrameOf(const json& entry) { return entry.value("frame", std::int64_t{-1}); }
+std::int64_t FrameOf(const json& entry) {
+    return entry.value("frame", std::int64_t{-1});
+}
 
 bool IsProgression(const json& entry, const std::string& status, const std::string& level) {
     return entry.value("kind", "") == "progression" && entry.value("name", "") == level &&
@@ -60,7 +63,8 @@ bool IsProgression(const json& entry, const std::string& status, const std::stri
 }
 
 // The frame of the nth entry (from 1) that matches; nullopt when there are fewer.
-std::optional<std::int64_t> NthFrame(const Entries& entries, int nth, const std::function<bool(const json&)>& match) {
+std::optional<std::int64_t> NthFrame(const Entries& entries, int nth,
+                                     const std::function<bool(const json&)>& match) {
     for (const json& entry : entries)
         if (match(entry) && --nth == 0) return FrameOf(entry);
     return std::nullopt;
@@ -80,7 +84,8 @@ int SoftPaid(const Entries& entries, const std::string& level) {
     int paid = 0;
     for (const json& entry : entries)
         if (entry.value("kind", "") == "resource" && entry.value("name", "") == "Soft" &&
-            entry.at("fields").value("flow", "") == "Source" && entry.at("fields").value("itemId", "") == level)
+            entry.at("fields").value("flow", "") == "Source" &&
+            entry.at("fields").value("itemId", "") == level)
             paid += static_cast<int>(std::lround(entry.at("fields").at("amount").get<double>()));
     return paid;
 }
@@ -95,60 +100,57 @@ int SoftPickedUp(const Entries& entries, std::int64_t from, std::int64_t to) {
     return picked;
 }
 
-std::vector<std::string> Scenes(const Entries& entries) {
-    std::vector<std::string> scenes;
+// What `describe` says of each entry it takes (those it answers with a text for), in the order of the trace.
+std::vector<std::string> Collect(const Entries& entries,
+                                 const std::function<std::optional<std::string>(const json&)>& describe) {
+    std::vector<std::string> texts;
     for (const json& entry : entries)
-        if (entry.value("kind", "") == "sceneLoaded") scenes.push_back(entry.at("scene"));
-    return scenes;
+        if (std::optional<std::string> text = describe(entry)) texts.push_back(std::move(*text));
+    return texts;
+}
+
+std::optional<std::string> Scene(const json& entry) {
+    if (entry.value("kind", "") != "sceneLoaded") return std::nullopt;
+    return entry.at("scene").get<std::string>();
 }
 
 // Errors reported as such and errors or exceptions in the engine log, but for the popups not built yet.
-std::vector<std::string> Errors(const Entries& entries) {
-    std::vector<std::string> errors;
-    for (const json& entry : entries) {
-        const std::string kind = entry.value("kind", "");
-        const std::string type = entry.value("type", "");
-        const bool logged = kind == "error" || (kind == "log" && (type == "Error" || type == "Exception"));
-        if (logged && !IsAPopupNotBuiltYet(entry.value("message", ""))) errors.push_back(entry.value("message", ""));
-    }
-    return errors;
+std::optional<std::string> Error(const json& entry) {
+    const std::string kind = entry.value("kind", "");
+    const std::string type = entry.value("type", "");
+    const bool logged = kind == "error" || (kind == "log" && (type == "Error" || type == "Exception"));
+    if (!logged || IsAPopupNotBuiltYet(entry.value("message", ""))) return std::nullopt;
+    return entry.value("message", "");
 }
 
-// Progression events as "{status} {level}", popup analytics as "{event} {popup}", in the order sent.
-std::vector<std::string> ProgressionAndPopups(const Entries& entries) {
-    std::vector<std::string> events;
-    for (const json& entry : entries) {
-        const std::string kind = entry.value("kind", "");
-        const std::string name = entry.value("name", "");
-        if (kind == "progression") {
-            events.push_back(entry.at("fields").value("status", "") + " " + name);
-        } else if (kind == "design" && (name == "PopupOpened" || name == "PopupClosed")) {
-            events.push_back(name + " " + entry.at("fields").at("customFields").value("PopupName", ""));
-        }
-    }
-    return events;
+// Progression events as "{status} {level}", popup analytics as "{event} {popup}".
+std::optional<std::string> ProgressionOrPopup(const json& entry) {
+    const std::string kind = entry.value("kind", "");
+    const std::string name = entry.value("name", "");
+    if (kind == "progression") return entry.at("fields").value("status", "") + " " + name;
+    if (kind == "design" && (name == "PopupOpened" || name == "PopupClosed"))
+        return name + " " + entry.at("fields").at("customFields").value("PopupName", "");
+    return std::nullopt;
 }
 
-std::vector<std::string> BusArguments(const Entries& entries, const std::string& message) {
-    std::vector<std::string> raised;
-    for (const json& entry : entries)
-        if (entry.value("kind", "") == "bus" && entry.value("message", "") == message)
-            raised.push_back(entry.at("arguments").dump());
-    return raised;
+// Advertisement events as "{action} {placement}".
+std::optional<std::string> Ad(const json& entry) {
+    if (entry.value("kind", "") != "ad") return std::nullopt;
+    return entry.value("name", "") + " " + entry.at("fields").value("placement", "");
 }
 
-std::vector<std::string> Ads(const Entries& entries) {
-    std::vector<std::string> ads;
-    for (const json& entry : entries)
-        if (entry.value("kind", "") == "ad")
-            ads.push_back(entry.value("name", "") + " " + entry.at("fields").value("placement", ""));
-    return ads;
+// The arguments of each raise of one bus message.
+std::function<std::optional<std::string>(const json&)> Raised(std::string message) {
+    return [message](const json& entry) -> std::optional<std::string> {
+        if (entry.value("kind", "") != "bus" || entry.value("message", "") != message) return std::nullopt;
+        return entry.at("arguments").dump();
+    };
 }
 
 // The progress keys a step is judged by; null: never written.
-const std::vector<std::string> kProgressKeys = {
-    "LastOpenedLevelID", "IsLevelCompleted0", "IsLevelCompleted1", "IsLevelCompleted2", "SoftCurrency",
-    "HardCurrency",      "ExpPoints",         "PlayerLevel",       "FailedCount"};
+const std::vector<std::string> kProgressKeys = {"LastOpenedLevelID", "IsLevelCompleted0", "IsLevelCompleted1",
+                                                "IsLevelCompleted2", "SoftCurrency",      "HardCurrency",
+                                                "ExpPoints",         "PlayerLevel",       "FailedCount"};
 
 struct Step {
     std::string name;
@@ -180,32 +182,35 @@ protected:
 };
 
 TEST_F(RoadTest, FreshInstallPlaysMissionsZeroToTwoThroughTheirPopupsToTheMapAndTheNextBootOpensTheMap) {
-    const Entries road = Play(kRoadFrames, SourceDir() / "tests" / "e2e" / "road" / "road.input.jsonl", "road.jsonl");
+    const Entries road =
+        Play(kRoadFrames, SourceDir() / "tests" / "e2e" / "road" / "road.input.jsonl", "road.jsonl");
     ASSERT_EQ(exitCode, 0);
-    EXPECT_THAT(Errors(road), testing::IsEmpty());
-    ASSERT_THAT(Scenes(road), testing::ElementsAre("StartScene", "Game", "Game", "Game", "Game", "MapScene"))
+    EXPECT_THAT(Collect(road, Error), testing::IsEmpty());
+    ASSERT_THAT(Collect(road, Scene),
+                testing::ElementsAre("StartScene", "Game", "Game", "Game", "Game", "MapScene"))
         << "start, mission 0, mission 1, mission 1 retried, mission 2, the map";
 
-    EXPECT_THAT(ProgressionAndPopups(road),
-                testing::ElementsAre(
-                    "Start 0", "Complete 0", "PopupOpened LevelCompletedPopup",  //
-                    "Start 1", "Fail 1", "PopupOpened LevelFailedPopup",         // the kill zone
-                    "PopupClosed LevelFailedPopup",                              // revived
-                    "Fail 1", "PopupOpened LevelFailedPopup",                    // the kill zone again
-                    "Start 1", "Complete 1", "PopupOpened LevelCompletedPopup",  // retried and won
-                    "Start 2", "Complete 2", "PopupOpened LevelCompletedPopup",  //
-                    "PopupOpened NewLevelPopup", "PopupClosed NewLevelPopup"));
-    EXPECT_THAT(Ads(road), testing::ElementsAre("Request Android_RewardedSoftMultiply",
-                                                "RewardReceived Android_RewardedSoftMultiply",
-                                                "Request Android_RewardedRevive", "RewardReceived Android_RewardedRevive"));
-    EXPECT_THAT(BusArguments(road, "RevivePlayer"), testing::SizeIs(1));
-    EXPECT_THAT(BusArguments(road, "ReloadScene"), testing::SizeIs(1));
-    EXPECT_THAT(BusArguments(road, "LoadScene"), testing::ElementsAre(R"(["Game"])", R"(["Game"])", R"(["Game"])",
-                                                                      R"(["MapScene"])"))
+    EXPECT_THAT(
+        Collect(road, ProgressionOrPopup),
+        testing::ElementsAre("Start 0", "Complete 0", "PopupOpened LevelCompletedPopup",  //
+                             "Start 1", "Fail 1", "PopupOpened LevelFailedPopup",         // the kill zone
+                             "PopupClosed LevelFailedPopup",                              // revived
+                             "Fail 1", "PopupOpened LevelFailedPopup",  // the kill zone again
+                             "Start 1", "Complete 1", "PopupOpened LevelCompletedPopup",  // retried and won
+                             "Start 2", "Complete 2", "PopupOpened LevelCompletedPopup",  //
+                             "PopupOpened NewLevelPopup", "PopupClosed NewLevelPopup"));
+    EXPECT_THAT(Collect(road, Ad), testing::ElementsAre("Request Android_RewardedSoftMultiply",
+                                                        "RewardReceived Android_RewardedSoftMultiply",
+                                                        "Request Android_RewardedRevive",
+                                                        "RewardReceived Android_RewardedRevive"));
+    EXPECT_THAT(Collect(road, Raised("RevivePlayer")), testing::SizeIs(1));
+    EXPECT_THAT(Collect(road, Raised("ReloadScene")), testing::SizeIs(1));
+    EXPECT_THAT(Collect(road, Raised("LoadScene")),
+                testing::ElementsAre(R"(["Game"])", R"(["Game"])", R"(["Game"])", R"(["MapScene"])"))
         << "start-up, continue after mission 0, continue after mission 1, continue after mission 2";
 
-    // A won level pays what the hero picked up in it: the coins on its way north and whatever it walked over of
-    // the enemies' drops. The kill zone run of mission 1 picks up nothing and pays nothing.
+    // A won level pays what the hero picked up in it: the coins on its way north and whatever it walked over
+    // of the enemies' drops. The kill zone run of mission 1 picks up nothing and pays nothing.
     const auto at = [&](int nth, auto match) { return NthFrame(road, nth, match); };
     const auto progression = [](std::string status, std::string level) {
         return [=](const json& entry) { return IsProgression(entry, status, level); };
@@ -228,25 +233,36 @@ TEST_F(RoadTest, FreshInstallPlaysMissionsZeroToTwoThroughTheirPopupsToTheMapAnd
     const int afterWin2 = afterWin1 + paid2 + kLevelTwoSoftReward;
 
     // Each result popup's soft count ends by showing the saved total, and so does the doubling claim.
-    EXPECT_THAT(BusArguments(road, "SetSoftCurrencyUI"),
-                testing::ElementsAre(json::array({paid0, true}).dump(), json::array({claimed, true}).dump(),
-                                     json::array({afterWin1, true}).dump(), json::array({afterWin2, true}).dump()));
+    EXPECT_THAT(
+        Collect(road, Raised("SetSoftCurrencyUI")),
+        testing::ElementsAre(json::array({paid0, true}).dump(), json::array({claimed, true}).dump(),
+                             json::array({afterWin1, true}).dump(), json::array({afterWin2, true}).dump()));
 
     const auto progress = [](json opened, json done0, json done1, json done2, json soft, json hard, json exp,
                              json level, json failed) {
-        return std::map<std::string, json>{
-            {"LastOpenedLevelID", opened}, {"IsLevelCompleted0", done0}, {"IsLevelCompleted1", done1},
-            {"IsLevelCompleted2", done2},  {"SoftCurrency", soft},       {"HardCurrency", hard},
-            {"ExpPoints", exp},            {"PlayerLevel", level},       {"FailedCount", failed}};
+        return std::map<std::string, json>{{"LastOpenedLevelID", opened},
+                                           {"IsLevelCompleted0", done0},
+                                           {"IsLevelCompleted1", done1},
+                                           {"IsLevelCompleted2", done2},
+                                           {"SoftCurrency", soft},
+                                           {"HardCurrency", hard},
+                                           {"ExpPoints", exp},
+                                           {"PlayerLevel", level},
+                                           {"FailedCount", failed}};
     };
     const json none = nullptr;
+    const auto adWatched = [](const json& e) {
+        return e.value("kind", "") == "ad" && e.value("name", "") == "RewardReceived";
+    };
+    const auto mapLoaded = [](const json& e) {
+        return e.value("kind", "") == "sceneLoaded" && e.value("scene", "") == "MapScene";
+    };
     const std::vector<Step> steps = {
         {"fresh install, mission 0 started", at(1, progression("Start", "0")),
          progress(none, none, none, none, none, none, none, none, 0)},
         {"mission 0 won", at(1, progression("Complete", "0")),
          progress(0, true, none, none, paid0, 0, kExp0, 1, 0)},
-        {"soft currency doubled by an advertisement",
-         at(1, [](const json& e) { return e.value("kind", "") == "ad" && e.value("name", "") == "RewardReceived"; }),
+        {"soft currency doubled by an advertisement", at(1, adWatched),
          progress(0, true, none, none, claimed, 0, kExp0, 1, 0)},
         {"continued to mission 1", at(1, progression("Start", "1")),
          progress(0, true, none, none, claimed, 0, kExp0, 1, 0)},
@@ -261,8 +277,7 @@ TEST_F(RoadTest, FreshInstallPlaysMissionsZeroToTwoThroughTheirPopupsToTheMapAnd
          progress(1, true, true, none, afterWin1, 0, kExp0 + kExp1, 1, 0)},
         {"mission 2 won, player level 2", at(1, progression("Complete", "2")),
          progress(2, true, true, true, afterWin2, 0, kExp0 + kExp1 + kExp2, 2, 0)},
-        {"continued to the map",
-         at(1, [](const json& e) { return e.value("kind", "") == "sceneLoaded" && e.value("scene", "") == "MapScene"; }),
+        {"continued to the map", at(1, mapLoaded),
          progress(2, true, true, true, afterWin2, 0, kExp0 + kExp1 + kExp2, 2, 0)},
     };
     std::int64_t previous = -1;
@@ -282,9 +297,9 @@ TEST_F(RoadTest, FreshInstallPlaysMissionsZeroToTwoThroughTheirPopupsToTheMapAnd
     // A returning player: the same save folder boots into the map, plays nothing and changes no progress.
     const Entries secondBoot = Play(kSecondBootFrames, {}, "second_boot.jsonl");
     ASSERT_EQ(exitCode, 0);
-    EXPECT_THAT(Errors(secondBoot), testing::IsEmpty());
-    EXPECT_THAT(Scenes(secondBoot), testing::ElementsAre("StartScene", "MapScene"));
-    EXPECT_THAT(ProgressionAndPopups(secondBoot), testing::IsEmpty());
+    EXPECT_THAT(Collect(secondBoot, Error), testing::IsEmpty());
+    EXPECT_THAT(Collect(secondBoot, Scene), testing::ElementsAre("StartScene", "MapScene"));
+    EXPECT_THAT(Collect(secondBoot, ProgressionOrPopup), testing::IsEmpty());
     const std::map<std::string, json> afterRoad = SaveAt(road, kRoadFrames);
     const std::map<std::string, json> rewritten = SaveAt(secondBoot, kSecondBootFrames);
     for (const std::string& key : kProgressKeys) {
