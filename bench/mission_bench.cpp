@@ -1,7 +1,8 @@
 // One frame of mission 1 as the game runs it headless, on the bundled content: the "Game" scene with its
-// level, level manager, hero, follow camera, popup canvas and HUD, with 50 grunts alive against the same
-// level with every grunt gone, in one run. The difference over 50 is the time per enemy; the goal is the
-// whole frame with 50 under 1 ms. Needs the bundled content (KORVANE_SOURCE_DIR, else the working folder).
+// level, level manager, hero, follow camera and popup canvas (and whatever the scene gains later), with 50
+// grunts alive against the same level with every grunt gone, in one run. The difference over 50 is the time
+// per enemy; the goal is the whole frame with 50 under 1 ms. Needs the bundled content (KORVANE_SOURCE_DIR,
+// else the working folder).
 //
 // The mission is reached the way a player reaches it: the save says mission 0 is won, so the boot routes to
 // the map, and the map's choice of mission 1 loads "Game". The frame is the engine's fixed 1/60 s frame.
@@ -50,7 +51,11 @@ using Korvane::Scripts::World::PlayerSpawner;
 
 constexpr int kEnemies = 50;
 constexpr int kMission = 1;
-constexpr int kWarmUpFrames = 120;
+// The cost of a frame grows by about half while the grunts that find the hero gather round it, and levels
+// off once they have: the timed frames start 20 s in, when the crowd has settled, and are always the same
+// 10 s of play, so every repetition and every run times the same frames (the seed fixes the rest).
+constexpr int kWarmUpFrames = 1200;
+constexpr int kTimedFrames = 600;
 constexpr float kFrame = 1.f / 60;
 constexpr double kGoalMs = 1.0;
 const char* const kEnemyTemplate = "templates/characters/Enemy";
@@ -135,7 +140,7 @@ public:
         hero_->IsInvincible = true;
         home_ = hero_->transform().position();
         if (!SetEnemyCount(enemies)) return;
-        for (int frame = 0; frame < kWarmUpFrames; ++frame) Step();  // started, patrolling, the near ones chasing
+        for (int frame = 0; frame < kWarmUpFrames; ++frame) Step();
         if (AliveEnemies() != enemies) {
             error_ = "the grunts alive after the warm-up are " + std::to_string(AliveEnemies()) + ", not " +
                      std::to_string(enemies);
@@ -245,7 +250,12 @@ void BM_MissionOneFrame(benchmark::State& state) {
     const auto* manager = FindFirstObjectOfType<LevelManager>();
     state.counters["level_completed"] = manager != nullptr && manager->IsCompleted() ? 1 : 0;
 }
-BENCHMARK(BM_MissionOneFrame)->ArgName("enemies")->Arg(0)->Arg(kEnemies)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MissionOneFrame)
+    ->ArgName("enemies")
+    ->Arg(0)
+    ->Arg(kEnemies)
+    ->Iterations(kTimedFrames)
+    ->Unit(benchmark::kMicrosecond);
 
 // The console table as usual, and afterwards the figures the goal is about, from the two cases' medians
 // (CPU time, which leaves out the time the process waited for a core).
@@ -261,18 +271,17 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
+    // A filter may leave one case out: the per-enemy figure needs both.
     void Summarise() const {
         const double none = Median("enemies:0");
         const double full = Median("enemies:" + std::to_string(kEnemies));
-        if (none < 0 || full < 0) {
-            std::printf("\nmission 1 frame: a case did not run (see above)\n");
-            return;
-        }
-        const bool met = full * 1e3 < kGoalMs;
-        std::printf("\nmission 1 frame (CPU, median of %zu): 0 enemies %.3f ms, %d enemies %.3f ms (goal < %.1f ms: "
-                    "%s), per enemy %.2f us\n",
-                    seconds_.at("enemies:0").size(), none * 1e3, kEnemies, full * 1e3, kGoalMs,
-                    met ? "ok" : "OVER GOAL", (full - none) / kEnemies * 1e6);
+        std::printf("\nmission 1 frame (CPU time, median of the repetitions):\n");
+        if (none >= 0) std::printf("  0 enemies:  %.3f ms\n", none * 1e3);
+        if (full >= 0)
+            std::printf("  %d enemies: %.3f ms (goal < %.1f ms: %s)\n", kEnemies, full * 1e3, kGoalMs,
+                        full * 1e3 < kGoalMs ? "ok" : "OVER GOAL");
+        if (none >= 0 && full >= 0) std::printf("  per enemy:  %.2f us\n", (full - none) / kEnemies * 1e6);
+        if (none < 0 || full < 0) std::printf("  (a case did not run, see above)\n");
     }
 
 private:
