@@ -8,6 +8,7 @@
 // the map, and the map's choice of mission 1 loads "Game". The frame is the engine's fixed 1/60 s frame.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -15,7 +16,6 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "app/run_report.h"
@@ -42,8 +42,8 @@ namespace {
 
 using namespace Korvane::Platform;
 using Korvane::Scripts::Characters::MainCharacterController;
-using Korvane::Scripts::HelpfulScripts::Tags::TaggedObjectSet;
 using Korvane::Scripts::HelpfulScripts::Tags::TagExtensions;
+using Korvane::Scripts::HelpfulScripts::Tags::TaggedObjectSet;
 using Korvane::Scripts::Utils::GameValues;
 using Korvane::Scripts::Utils::GameValuesKeys;
 using Korvane::Scripts::World::LevelManager;
@@ -77,7 +77,8 @@ std::vector<SceneObject*> Enemies() {
 int AliveEnemies() {
     int alive = 0;
     for (SceneObject* enemy : Enemies())
-        if (auto* controller = enemy->GetComponent<MainCharacterController>(); controller && !controller->IsDead())
+        if (auto* controller = enemy->GetComponent<MainCharacterController>();
+            controller && !controller->IsDead())
             ++alive;
     return alive;
 }
@@ -86,7 +87,8 @@ int AliveEnemies() {
 class MissionOne {
 public:
     explicit MissionOne(int enemies) {
-        save_ = std::filesystem::temp_directory_path() / ("korvane_mission_bench_" + std::to_string(::getpid()));
+        save_ =
+            std::filesystem::temp_directory_path() / ("korvane_mission_bench_" + std::to_string(::getpid()));
         std::filesystem::remove_all(save_);
         EngineConfig config;
         config.consoleLog = false;
@@ -191,7 +193,8 @@ private:
             std::vector<Vector3> cells;
             for (int row = 0; row < side; ++row)
                 for (int column = 0; column < side; ++column) {
-                    const Vector3 at(centre.x - halfX + 2.f * halfX * static_cast<float>(column) / (side - 1), 0.01f,
+                    const Vector3 at(centre.x - halfX + 2.f * halfX * static_cast<float>(column) / (side - 1),
+                                     0.01f,
                                      centre.z - halfZ + 2.f * halfZ * static_cast<float>(row) / (side - 1));
                     const Vector3 off = at - home_;
                     if (off.x * off.x + off.z * off.z > 16.f) cells.push_back(at);
@@ -206,8 +209,9 @@ private:
             for (std::size_t first : {0u, 1u})
                 for (std::size_t i = first; i < cells.size(); i += 2) order.push_back(cells[i]);
             for (int i = 0; i < missing; ++i) {
-                Ref<SceneObject> made = Assets::Instantiate(AssetReference(kEnemyTemplate), order[i],
-                                                            Euler(0.f, 180.f, 0.f), Ref<Transform>(&level->transform()));
+                Ref<SceneObject> made =
+                    Assets::Instantiate(AssetReference(kEnemyTemplate), order[i], Euler(0.f, 180.f, 0.f),
+                                        Ref<Transform>(&level->transform()));
                 if (made.Get() == nullptr) {
                     error_ = std::string("the template failed to instantiate: ") + kEnemyTemplate;
                     return false;
@@ -216,7 +220,8 @@ private:
         }
         Step();  // the destructions take effect, the newcomers start
         if (static_cast<int>(Enemies().size()) != target) {
-            error_ = "the level holds " + std::to_string(Enemies().size()) + " grunts, not " + std::to_string(target);
+            error_ = "the level holds " + std::to_string(Enemies().size()) + " grunts, not " +
+                     std::to_string(target);
             return false;
         }
         return true;
@@ -271,26 +276,33 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // A filter may leave one case out: the per-enemy figure needs both.
+    // A filter may leave one case out: the per-enemy figure needs both. The fastest repetition is the one
+    // other processes disturbed least (on a shared machine the median moves with their load).
     void Summarise() const {
-        const double none = Median("enemies:0");
-        const double full = Median("enemies:" + std::to_string(kEnemies));
-        std::printf("\nmission 1 frame (CPU time, median of the repetitions):\n");
-        if (none >= 0) std::printf("  0 enemies:  %.3f ms\n", none * 1e3);
+        const std::string noneArgs = "enemies:0";
+        const std::string fullArgs = "enemies:" + std::to_string(kEnemies);
+        const double none = Pick(noneArgs, false);
+        const double full = Pick(fullArgs, false);
+        std::printf("\nmission 1 frame (CPU time, median of the repetitions; fastest in brackets):\n");
+        if (none >= 0) std::printf("  0 enemies:  %.3f ms (%.3f)\n", none * 1e3, Pick(noneArgs, true) * 1e3);
         if (full >= 0)
-            std::printf("  %d enemies: %.3f ms (goal < %.1f ms: %s)\n", kEnemies, full * 1e3, kGoalMs,
-                        full * 1e3 < kGoalMs ? "ok" : "OVER GOAL");
-        if (none >= 0 && full >= 0) std::printf("  per enemy:  %.2f us\n", (full - none) / kEnemies * 1e6);
+            std::printf("  %d enemies: %.3f ms (%.3f), goal < %.1f ms: %s\n", kEnemies, full * 1e3,
+                        Pick(fullArgs, true) * 1e3, kGoalMs, full * 1e3 < kGoalMs ? "ok" : "OVER GOAL");
+        if (none >= 0 && full >= 0)
+            std::printf("  per enemy:  %.2f us (%.2f)\n", (full - none) / kEnemies * 1e6,
+                        (Pick(fullArgs, true) - Pick(noneArgs, true)) / kEnemies * 1e6);
         if (none < 0 || full < 0) std::printf("  (a case did not run, see above)\n");
     }
 
 private:
-    double Median(const std::string& args) const {
+    // The median (or the fastest) of a case's repetitions in seconds; -1 when the case did not run.
+    double Pick(const std::string& args, bool fastest) const {
         auto it = seconds_.find(args);
         if (it == seconds_.end() || it->second.empty()) return -1;
         std::vector<double> sorted = it->second;
         std::sort(sorted.begin(), sorted.end());
         const std::size_t n = sorted.size();
+        if (fastest) return sorted.front();
         return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
     }
 
