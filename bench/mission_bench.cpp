@@ -35,6 +35,7 @@
 #include "platform/physics/collider.h"
 #include "platform/save/save_store.h"
 #include "toolkit/tags/tag_extensions.h"
+#include "world/interactive/kill_trigger.h"
 #include "world/level/level_manager.h"
 #include "world/spawners/player_spawner.h"
 
@@ -46,6 +47,7 @@ using Korvane::Scripts::HelpfulScripts::Tags::TagExtensions;
 using Korvane::Scripts::HelpfulScripts::Tags::TaggedObjectSet;
 using Korvane::Scripts::Utils::GameValues;
 using Korvane::Scripts::Utils::GameValuesKeys;
+using Korvane::Scripts::World::KillTrigger;
 using Korvane::Scripts::World::LevelManager;
 using Korvane::Scripts::World::PlayerSpawner;
 
@@ -136,13 +138,22 @@ public:
             error_ = "mission 1's level was not built with the hero spawned";
             return;
         }
-        hero_ = spawner->PlayerController();
+        hero_ = Ref<MainCharacterController>(spawner->PlayerController());
         // The grunts' hits go through TakeDamage, which an invincible character ignores: the hero stays
         // alive and standing however long the measurement runs, so no failure popup or revive enters it.
         hero_->IsInvincible = true;
         home_ = hero_->transform().position();
+        // A kill zone kills through invincibility, grunts too: the level's are removed, so the hero's run
+        // and the chase cannot end in one and every frame timed has all its grunts.
+        std::vector<KillTrigger*> traps;
+        FindObjectsOfType(traps);
+        for (KillTrigger* trap : traps) Object::Destroy(&trap->sceneObject());
         if (!SetEnemyCount(enemies)) return;
         for (int frame = 0; frame < kWarmUpFrames; ++frame) Step();
+        if (!HeroAlive()) {
+            error_ = "the hero died in the warm-up";
+            return;
+        }
         if (AliveEnemies() != enemies) {
             error_ = "the grunts alive after the warm-up are " + std::to_string(AliveEnemies()) + ", not " +
                      std::to_string(enemies);
@@ -157,13 +168,15 @@ public:
     MissionOne& operator=(const MissionOne&) = delete;
 
     const std::string& Error() const { return error_; }
-    bool HeroAlive() const { return hero_ != nullptr && !hero_->IsDead(); }
+    bool HeroAlive() const { return hero_.Get() != nullptr && !hero_->IsDead(); }
 
     // The hero runs round a circle about its spawn point, so the grunts that see it keep planning toward a
     // moving target and the camera keeps following, as in play.
+    // A hero gone (which the caller reports) is not moved.
     void Step() {
         const float t = static_cast<float>(++frame_) * 0.02f;
-        hero_->SetPosition(home_ + Vector3(6.f * std::cos(t), 0.f, 6.f * std::sin(t)));
+        if (MainCharacterController* hero = hero_.Get())
+            hero->SetPosition(home_ + Vector3(6.f * std::cos(t), 0.f, 6.f * std::sin(t)));
         Engine::Current().RunFrame(kFrame);
     }
 
@@ -231,7 +244,7 @@ private:
     std::string scene_;
     std::string error_;
     bool engineMade_ = false;
-    MainCharacterController* hero_ = nullptr;
+    Ref<MainCharacterController> hero_;
     Vector3 home_{0.f};
     int frame_ = 0;
 };
@@ -244,6 +257,10 @@ void BM_MissionOneFrame(benchmark::State& state) {
         return;
     }
     for (auto _ : state) mission.Step();
+    if (!mission.HeroAlive()) {
+        state.SkipWithError("the hero died in the timed frames");
+        return;
+    }
     std::map<std::string, int> states;
     for (SceneObject* enemy : Enemies())
         if (auto* brain = enemy->GetComponent<StateMachine>()) ++states[brain->ActiveStateName()];
