@@ -203,6 +203,14 @@ TEST_F(RoadTest, FreshInstallPlaysMissionsZeroToTwoThroughTheirPopupsToTheMapAnd
                                                         "RewardReceived Android_RewardedSoftMultiply",
                                                         "Request Android_RewardedRevive",
                                                         "RewardReceived Android_RewardedRevive"));
+    EXPECT_THAT(Collect(road,
+                        [](const json& entry) -> std::optional<std::string> {
+                            if (entry.value("kind", "") != "design" || entry.value("name", "") != "NewLevel")
+                                return std::nullopt;
+                            return entry.at("fields").at("customFields").dump();
+                        }),
+                testing::ElementsAre(R"({"Level":2})"))
+        << "mission 2's experience crosses the 100 points of level 1";
     EXPECT_THAT(Collect(road, Raised("RevivePlayer")), testing::SizeIs(1));
     EXPECT_THAT(Collect(road, Raised("ReloadScene")), testing::SizeIs(1));
     EXPECT_THAT(Collect(road, Raised("LoadScene")),
