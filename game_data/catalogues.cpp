@@ -82,7 +82,36 @@ void WeaponInfos::ReleaseAllAssets() {
 }
 
 // ---- missions ----
+namespace {
+// Checked when the catalogue comes up, so a designer sees a mission's mismatched targets at start and not only
+// once that mission is played; the level flow still skips whatever does not fit.
+void CheckMissionTargets(const std::vector<Platform::Ref<MissionInfo>>& missions,
+                         const std::vector<Platform::Ref<Platform::SceneObject>>& templates) {
+    for (std::size_t m = 0; m < missions.size(); ++m) {
+        const MissionInfo* mission = missions[m].Get();
+        if (mission == nullptr) continue;
+        const auto& types = mission->TargetTypes();
+        if (types.size() != mission->TargetCounts.size())
+            Platform::Debug::LogError(fmt::format(
+                "[MissionInfos]: The mission's target lists differ in length | mission = {0} | _targetTypes = {1} | "
+                "TargetCounts = {2}",
+                mission->name(), types.size(), mission->TargetCounts.size()));
+        for (std::size_t i = 0; i < types.size(); ++i) {
+            const auto type = static_cast<std::int32_t>(types[i]);
+            const bool known = type >= 0 && static_cast<std::size_t>(type) < templates.size() &&
+                               templates[static_cast<std::size_t>(type)].Get() != nullptr;
+            if (!known)
+                Platform::Debug::LogError(fmt::format(
+                    "[MissionInfos]: The mission's target type has no rule template | mission = {0} | "
+                    "_targetTypes[{1}] = {2} | _targetTypeTemplates = {3}",
+                    mission->name(), i, type, templates.size()));
+        }
+    }
+}
+}  // namespace
+
 void MissionInfos::OnOnEnable() {
+    CheckMissionTargets(_missions, _targetTypeTemplates);
     // Written again on every enable, so a failed write (logged by the store) mends itself.
     static_cast<void>(Platform::SaveStore::SaveInt(Utils::GameValuesKeys::Key(Utils::GameValues::AllLevelsCount),
                                                    static_cast<int>(_missions.size())));

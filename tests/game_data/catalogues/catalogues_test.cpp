@@ -72,6 +72,56 @@ TEST_F(CataloguesTest, StartMissionMakesItCurrentSavesAndLoadsItsScene) {
     EXPECT_TRUE(log->Contains("[MissionInfos]: There is no mission with this id | levelID = 3"));
 }
 
+struct MissionTargets {
+    const char* name;
+    const char* targetTypes;   // JSON list
+    const char* targetCounts;  // JSON list
+    std::vector<std::string> errors;
+};
+
+class MissionTargetsTest : public CataloguesTest, public testing::WithParamInterface<MissionTargets> {};
+
+// One rule template (type 0) and one mission with the case's target lists.
+TEST_P(MissionTargetsTest, MismatchedTargetsAreLoggedByMissionFieldAndValueWhenTheCatalogueComesUp) {
+    WriteCatalogue("HeroInfos", "HeroInfo", "_heroInfos", "HeroName", 1);
+    WriteCatalogue("WeaponInfos", "WeaponInfo", "_weaponInfos", "WeaponName", 2);
+    WriteStartScene();
+    WriteTable("GameLevels", nlohmann::json::array());
+    Write("templates/Rule.template.json",
+          R"({"$id": "templates/Rule", "$type": "Template", "name": "Rule", "root": {"name": "Rule"}})");
+    Write("data/MissionInfo/MissionInfo0.asset.json",
+          fmt::format(R"({{"$id": "data/MissionInfo/MissionInfo0", "$type": "MissionInfo", "name": "Mission_0",
+                         "fields": {{"_targetTypes": {0}, "TargetCounts": {1}}}}})",
+                      GetParam().targetTypes, GetParam().targetCounts));
+    Write("data/MissionInfos.asset.json",
+          R"({"$id": "data/MissionInfos", "$type": "MissionInfos", "fields": {
+              "_missions": [{"$asset": "data/MissionInfo/MissionInfo0"}],
+              "_targetTypeTemplates": [{"$asset": "templates/Rule"}]}})");
+    Mount();
+    Platform::SceneManager::LoadSceneNow("Start");
+    ASSERT_NE(AssetContainer::Instance()->MissionInfos(), nullptr);
+    for (const std::string& expected : GetParam().errors) EXPECT_TRUE(log->Contains(expected)) << expected;
+    EXPECT_EQ(log->CountErrors(), static_cast<int>(GetParam().errors.size()))
+        << testing::PrintToString(log->Lines(LogType::Error));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MissionTargetsTest,
+    testing::Values(
+        MissionTargets{"Matching", "[0]", "[3]", {}},
+        MissionTargets{"NoTargets", "[]", "[]", {}},
+        MissionTargets{"ACountShort",
+                       "[0, 0]",
+                       "[3]",
+                       {"[MissionInfos]: The mission's target lists differ in length | mission = Mission_0 | "
+                        "_targetTypes = 2 | TargetCounts = 1"}},
+        MissionTargets{"ATypeWithoutATemplate",
+                       "[1]",
+                       "[3]",
+                       {"[MissionInfos]: The mission's target type has no rule template | mission = Mission_0 | "
+                        "_targetTypes[0] = 1 | _targetTypeTemplates = 1"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CataloguesTest, TheLoadoutEmptiesSlotsOneAndTwoAndNotifiesEverySet) {
     auto& container = StartWithCatalogues();
     PlayerInfo& player = *container.PlayerInfo();
