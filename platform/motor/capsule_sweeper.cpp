@@ -17,19 +17,21 @@ namespace {
 constexpr float kTangentDot = -1e-4f;
 constexpr int kDepenetrationPasses = 4;
 constexpr float kDepenetrationSlack = 1e-3f;
-// Ten times the narrow phase's contact tolerance: what the reach cull keeps beyond the sum of the radii.
-constexpr float kReachMargin = 1e-2f;
+// What the reach cull keeps beyond the sum of the radii: five times the narrow phase's contact tolerance, and
+// below the 0.01 gap motors keep to what they touch, so a neighbour resting that gap away is skipped by the
+// sweeps that go up, down or away from it.
+constexpr float kReachMargin = 5e-3f;
 
 // Where the upright capsule goes during one query, seen from above: its centre's path is a segment on the
 // ground plane (a point for an overlap test), and the capsule's shadow never leaves `radius` of that path.
 //
 // Bullet culls a query's candidates by boxes only (the broadphase's, then a compound's children's), so
 // crowded capsules reach its narrow phase at the corners of each other's boxes, where round shapes are still
-// apart. Round shapes are judged here from above instead: two points lie at least as far apart as their shadows, so
-// a round shape whose shadow keeps more than the capsule's radius plus `kReachMargin` from the path cannot be
-// touched at any time of the query. The narrow phase reports a sweep's contact only within 0.001, and the
-// push-out counts only penetrating contacts, so a candidate dropped here is one Bullet would have tested and
-// reported nothing for: hits, their order and the positions that follow stay exactly as they were.
+// apart. Round shapes are judged here from above instead: two points lie at least as far apart as their
+// shadows, so a round shape whose shadow keeps more than the two radii plus `kReachMargin` from the path
+// cannot be touched at any time of the query. The narrow phase reports a sweep's contact only within 0.001,
+// and the push-out counts only penetrating contacts, so a candidate dropped here is one Bullet would have
+// tested and reported nothing for: hits, their order and the positions that follow stay exactly as they were.
 struct Reach {
     btVector3 start{0, 0, 0};  // the capsule's centre at the start
     btVector3 move{0, 0, 0};   // the centre's travel over the query
