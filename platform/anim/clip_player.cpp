@@ -1,6 +1,7 @@
 #include "platform/anim/clip_player.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <fmt/format.h>
 
@@ -76,10 +77,17 @@ void AnimState::UnbindEvent(AnimEventToken token) {
 // ---- MixerState ----
 
 float MixerState::ChildWeight(std::size_t index) const {
+    return index < _children.size() ? Weights()[index] : 0.f;
+}
+
+const std::vector<float>& MixerState::Weights() const {
+    const std::uint64_t key = (static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(parameter.x)) << 32) |
+                              std::bit_cast<std::uint32_t>(parameter.y);
+    if (_weightsValid && key == _weightsKey) return _weights;
     const std::size_t n = _children.size();
-    if (index >= n) return 0;
+    _weights.assign(n, 0.f);
     // Gradient bands: each child's influence falls off linearly toward every other child's position.
-    auto raw = [&](std::size_t i) {
+    for (std::size_t i = 0; i < n; ++i) {
         float w = 1;
         const Vector2 pi = _children[i].position;
         for (std::size_t j = 0; j < n; ++j) {
@@ -89,17 +97,24 @@ float MixerState::ChildWeight(std::size_t index) const {
             if (lengthSq <= 1e-12f) continue;  // two children on one spot share it
             w = std::min(w, std::clamp(1.f - Dot(parameter - pi, edge) / lengthSq, 0.f, 1.f));
         }
-        return w;
-    };
+        _weights[i] = w;
+    }
     float total = 0;
-    for (std::size_t i = 0; i < n; ++i) total += raw(i);
-    if (total > 1e-6f) return raw(index) / total;
-    // Outside every band (cannot happen with finite numbers): the nearest child takes it all.
-    std::size_t nearest = 0;
-    for (std::size_t i = 1; i < n; ++i)
-        if (SqrMagnitude(parameter - _children[i].position) < SqrMagnitude(parameter - _children[nearest].position))
-            nearest = i;
-    return index == nearest ? 1.f : 0.f;
+    for (std::size_t i = 0; i < n; ++i) total += _weights[i];
+    if (total > 1e-6f) {
+        for (float& w : _weights) w /= total;
+    } else if (n > 0) {
+        // Outside every band (cannot happen with finite numbers): the nearest child takes it all.
+        std::size_t nearest = 0;
+        for (std::size_t i = 1; i < n; ++i)
+            if (SqrMagnitude(parameter - _children[i].position) <
+                SqrMagnitude(parameter - _children[nearest].position))
+                nearest = i;
+        for (std::size_t i = 0; i < n; ++i) _weights[i] = i == nearest ? 1.f : 0.f;
+    }
+    _weightsKey = key;
+    _weightsValid = true;
+    return _weights;
 }
 
 bool MixerState::Matches(const MixerTransition2D& transition) const {

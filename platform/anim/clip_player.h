@@ -118,7 +118,15 @@ public:
     bool isLooping() const override;
 
 private:
+    // Every child's weight for one parameter. A frame asks for them many times (length, time, events) and
+    // the parameter moves at most once a frame, so they are kept until its bits change: the kept answer is
+    // the one a recomputation would give, to the bit.
+    const std::vector<float>& Weights() const;
+
     std::vector<MixerChild> _children;
+    mutable std::vector<float> _weights;
+    mutable std::uint64_t _weightsKey = 0;
+    mutable bool _weightsValid = false;
 };
 
 class AnimLayer {

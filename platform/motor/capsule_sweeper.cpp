@@ -17,11 +17,77 @@ namespace {
 constexpr float kTangentDot = -1e-4f;
 constexpr int kDepenetrationPasses = 4;
 constexpr float kDepenetrationSlack = 1e-3f;
+// What the reach cull keeps beyond the sum of the radii: five times the narrow phase's contact tolerance, and
+// below the 0.01 gap motors keep to what they touch, so a neighbour resting that gap away is skipped by the
+// sweeps that go up, down or away from it.
+constexpr float kReachMargin = 5e-3f;
+
+// Where the upright capsule goes during one query, seen from above: its centre's path is a segment on the
+// ground plane (a point for an overlap test), and the capsule's shadow never leaves `radius` of that path.
+//
+// Bullet culls a query's candidates by boxes only (the broadphase's, then a compound's children's), so
+// crowded capsules reach its narrow phase at the corners of each other's boxes, where round shapes are still
+// apart. Round shapes are judged here from above instead: two points lie at least as far apart as their
+// shadows, so a round shape whose shadow keeps more than the two radii plus `kReachMargin` from the path
+// cannot be touched at any time of the query. The narrow phase reports a sweep's contact only within 0.001,
+// and the push-out counts only penetrating contacts, so a candidate dropped here is one Bullet would have
+// tested and reported nothing for: hits, their order and the positions that follow stay exactly as they were.
+struct Reach {
+    btVector3 start{0, 0, 0};  // the capsule's centre at the start
+    btVector3 move{0, 0, 0};   // the centre's travel over the query
+    float radius = 0;
+
+    // Horizontal distance from a point to the centre's path.
+    float PathDistance(const btVector3& p) const {
+        const float dx = static_cast<float>(p.x() - start.x());
+        const float dz = static_cast<float>(p.z() - start.z());
+        const float mx = static_cast<float>(move.x());
+        const float mz = static_cast<float>(move.z());
+        const float lengthSq = mx * mx + mz * mz;
+        const float t = lengthSq > 0 ? std::clamp((dx * mx + dz * mz) / lengthSq, 0.f, 1.f) : 0.f;
+        const float ex = dx - t * mx;
+        const float ez = dz - t * mz;
+        return std::sqrt(ex * ex + ez * ez);
+    }
+    // A shape of `shapeRadius` around the segment centre ± axis (a capsule's; a zero axis for a sphere): the
+    // segment's shadow lies within the shadow length of `axis` from the shadow of `centre`.
+    bool Misses(const btVector3& centre, const btVector3& axis, float shapeRadius) const {
+        const float ax = static_cast<float>(axis.x());
+        const float az = static_cast<float>(axis.z());
+        const float halfSpan = std::sqrt(ax * ax + az * az);
+        return PathDistance(centre) > radius + shapeRadius + halfSpan + kReachMargin;
+    }
+    // True only for shapes proven out of reach: capsules, spheres and compounds made of them; any other shape
+    // is left to Bullet.
+    bool Misses(const btCollisionShape& shape, const btTransform& pose) const {
+        switch (shape.getShapeType()) {
+            case CAPSULE_SHAPE_PROXYTYPE: {
+                const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+                const btVector3 axis =
+                    pose.getBasis().getColumn(capsule.getUpAxis()) * capsule.getHalfHeight();
+                return Misses(pose.getOrigin(), axis, static_cast<float>(capsule.getRadius()));
+            }
+            case SPHERE_SHAPE_PROXYTYPE:
+                return Misses(pose.getOrigin(), btVector3(0, 0, 0),
+                              static_cast<float>(static_cast<const btSphereShape&>(shape).getRadius()));
+            case COMPOUND_SHAPE_PROXYTYPE: {
+                const auto& compound = static_cast<const btCompoundShape&>(shape);
+                for (int i = 0; i < compound.getNumChildShapes(); ++i)
+                    if (!Misses(*compound.getChildShape(i), pose * compound.getChildTransform(i)))
+                        return false;
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+};
 
 struct SolidFilter {
     const PhysicsWorld* world;
     std::uint32_t mask;
     SweepOwner self;
+    Reach reach;
 
     bool Proxy(const btBroadphaseProxy* proxy) const {
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -30,7 +96,8 @@ struct SolidFilter {
         if (const Collider* c = PhysicsWorld::ColliderOf(o, nullptr, -1);
             c != nullptr && &c->sceneObject() == self.object)
             return false;
-        return world->AcceptsProxy(o, mask, QueryTriggerInteraction::Ignore);
+        return world->AcceptsProxy(o, mask, QueryTriggerInteraction::Ignore) &&
+               !reach.Misses(*o->getCollisionShape(), o->getWorldTransform());
     }
     Collider* Resolve(const btCollisionObject* o, const btCollisionShape* leaf, int child) const {
         Collider* c = world->AcceptedCollider(o, leaf, child, mask, QueryTriggerInteraction::Ignore);
@@ -110,10 +177,10 @@ CapsuleHit CapsuleSweeper::Sweep(PhysicsWorld& world, Vector3 foot, Vector3 dire
     const Vector3 dir = SafeNormalize(direction);
     if (dir == Vector3(0.f)) return result;
     world.Sync();
-    NearestSweep cb;
-    cb.filter = SolidFilter{&world, mask, self};
-    cb.direction = ToBt(dir);
     const Vector3 from = Centre(foot);
+    NearestSweep cb;
+    cb.filter = SolidFilter{&world, mask, self, Reach{ToBt(from), ToBt(dir * distance), _radius}};
+    cb.direction = ToBt(dir);
     const btQuaternion identity = btQuaternion::getIdentity();
     world.World().convexSweepTest(_shape.get(), btTransform(identity, ToBt(from)),
                                   btTransform(identity, ToBt(from + dir * distance)), cb, 0.f);
@@ -129,9 +196,10 @@ Vector3 CapsuleSweeper::Depenetration(PhysicsWorld& world, Vector3 foot, std::ui
     world.Sync();
     Vector3 total(0.f);
     for (int pass = 0; pass < kDepenetrationPasses; ++pass) {
-        _probe->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(Centre(foot + total))));
+        const Vector3 centre = Centre(foot + total);
+        _probe->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(centre)));
         DeepestContact cb;
-        cb.filter = SolidFilter{&world, mask, self};
+        cb.filter = SolidFilter{&world, mask, self, Reach{ToBt(centre), btVector3(0, 0, 0), _radius}};
         cb.probe = _probe.get();
         world.World().contactTest(_probe.get(), cb);
         if (cb.depth <= 0) break;

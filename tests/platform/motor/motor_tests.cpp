@@ -5,12 +5,14 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
 #include "platform/math/mathf.h"
+#include "platform/motor/capsule_sweeper.h"
 #include "platform/motor/character_motor.h"
 #include "platform/motor/distance_lod.h"
 #include "platform/motor/leaning_animator.h"
 #include "platform/motor/motor_system.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
 #include "platform/time/time.h"
@@ -396,6 +398,76 @@ TEST_F(MotorTest, MotorsBlockEachOtherAndStayOnTheFloor) {
         for (std::size_t j = i + 1; j < crowd.size(); ++j) {
             const Vector3 q = crowd[j]->GetPosition();
             EXPECT_GT(Magnitude(Vector2(p.x - q.x, p.z - q.z)), 2.f * 0.5f - 0.1f) << i << " " << j;
+        }
+    }
+}
+
+// Round shapes are dropped before Bullet's narrow phase when their shadow on the ground keeps clear of the
+// capsule's path: every shape below is placed just inside or just outside the reach, across a lane of its own,
+// and must be met exactly when the geometry says so (a capsule lying across the path reaches it with its end).
+TEST_F(MotorTest, SweepsMeetRoundShapesExactlyWhenTheyReachThePath) {
+    enum class Kind { Sphere, LyingCapsule, BodyOfTwoSpheres };
+    struct Case {
+        Kind kind;
+        float offset;  // the shape's centre beside the path
+        bool hit;
+    };
+    const Case cases[] = {
+        {Kind::Sphere, 0.99f, true},         {Kind::Sphere, 1.005f, false},
+        {Kind::Sphere, 1.2f, false},         {Kind::LyingCapsule, 1.45f, true},
+        {Kind::LyingCapsule, 1.6f, false},   {Kind::BodyOfTwoSpheres, 0.9f, true},
+        {Kind::BodyOfTwoSpheres, 1.1f, false},
+    };
+    auto sphere = [](const std::string& name, Vector3 at, float radius) {
+        SceneObject* o = SceneObject::Create(name);
+        o->transform().SetPosition(at);
+        o->AddComponent<SphereCollider>()->radius = radius;
+        return o;
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const float lane = 10.f * static_cast<float>(i);
+        const Vector3 centre(0.f, 1.f, lane + c.offset);
+        if (c.kind == Kind::Sphere) sphere("Ball", centre, 0.5f);
+        if (c.kind == Kind::LyingCapsule) {
+            SceneObject* o = SceneObject::Create("Log");
+            o->transform().SetPosition(centre);
+            auto* capsule = o->AddComponent<CapsuleCollider>();
+            capsule->radius = 0.25f;
+            capsule->height = 2.f;  // reaches 1 from its centre, across the path
+            capsule->direction = 2;
+        }
+        if (c.kind == Kind::BodyOfTwoSpheres) {
+            SceneObject* root = SceneObject::Create("Pair");
+            root->transform().SetPosition(centre);
+            root->AddComponent<Rigidbody>()->SetIsKinematic(true);
+            sphere("Near", centre, 0.5f)->transform().SetParent(&root->transform());
+            sphere("Far", centre + Vector3(0.f, 0.f, 4.f), 0.5f)->transform().SetParent(&root->transform());
+        }
+    }
+    Simulate(1);
+    CapsuleSweeper sweeper;
+    sweeper.SetShape(0.5f, 2.f);
+    PhysicsWorld& world = PhysicsWorld::Current();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const float lane = 10.f * static_cast<float>(i);
+        const CapsuleHit hit =
+            sweeper.Sweep(world, Vector3(-2.f, 0.f, lane), Vector3(1.f, 0.f, 0.f), 4.f, ~0u, SweepOwner{});
+        EXPECT_EQ(hit.hit, c.hit) << i;
+        // Met where the round surfaces first touch (loosely: a grazing contact's tolerance stretches along the
+        // path): the sum of the radii from a sphere's centre, or from the lying capsule's nearer end point.
+        const float reach = c.kind == Kind::LyingCapsule ? 0.75f : 1.f;
+        const float beside = c.kind == Kind::LyingCapsule ? c.offset - 0.75f : c.offset;
+        if (c.hit) {
+            EXPECT_NEAR(hit.distance, 2.f - std::sqrt(reach * reach - beside * beside), 1e-2f) << i;
+        }
+        // Overlapping at rest: pushed out sideways by the depth, not dropped.
+        const Vector3 push = sweeper.Depenetration(world, Vector3(0.f, 0.f, lane), ~0u, SweepOwner{});
+        if (c.hit) {
+            EXPECT_LT(push.z, -1e-3f) << i;
+        } else {
+            EXPECT_EQ(push, Vector3(0.f)) << i;
         }
     }
 }
