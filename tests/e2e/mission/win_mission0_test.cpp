@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/run.h"
+#include "tests/support/popups_not_built_yet.h"
 #include "tests/support/scratch_folder.h"
 
 namespace Korvane::App {
@@ -22,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using Testing::IsAPopupNotBuiltYet;
 using Testing::SourceDir;
 
 // The frame budget is far above what the script needs, so a slower win still shows as a win and a lost one
@@ -43,11 +45,6 @@ struct MissionRun {
     std::optional<std::int64_t> completedAt;
     std::optional<std::int64_t> completedPopupAt;
 };
-
-// Popups the game asks for once the result popup has shown whose screens come with later work.
-bool IsAPopupNotBuiltYet(const std::string& message) {
-    return message == "[PopupManager]: There is no popup with such name | name = DailyRewardsPopup";
-}
 
 class WinMissionZeroTest : public Testing::ScratchFolderTest {
 protected:
