@@ -1,7 +1,9 @@
-// What a weapon's hit calls on what it struck when that thing lives in another module: a character's damage
-// entry, a kickable prop's push and an explosive's trigger. Weapons and projectiles only ever reach those
-// through this file, so the routes stay the ones the tags choose.
+// What a hit calls on what it struck: a character's damage entry, a kickable prop's push and an explosive's
+// trigger. Weapons, projectiles, abilities and state-machine actions hurt characters only through
+// DamageCharacter, so one route observes every hit in tests and tools.
 #pragma once
+
+#include <functional>
 
 #include "platform/math/math_types.h"
 #include "platform/physics/physics_types.h"
@@ -20,9 +22,9 @@ struct CharacterHit {
     bool forceDeath = false;
 };
 
-// The character's damage entry. A route installed here (tests, tools) takes every weapon hit on a character;
-// without one the hit goes to the character's own damage entry.
-using CharacterDamageRoute = void (*)(MainCharacterController& target, const CharacterHit& hit);
+// The character's damage entry. A route installed here (tests, tools) takes every hit on a character; an empty
+// one, or none, hands the hit to the character's own TakeDamage. The engine's reset clears it.
+using CharacterDamageRoute = std::function<void(MainCharacterController& target, const CharacterHit& hit)>;
 void SetCharacterDamageRoute(CharacterDamageRoute route);
 void DamageCharacter(MainCharacterController& target, const CharacterHit& hit);
 

@@ -1,7 +1,7 @@
 #include "state_machine_actions/combat_actions.h"
 
 #include "platform/math/mathf.h"
-#include "state_machine_actions/character_damage.h"
+#include "characters/weapon_targets.h"
 
 namespace Korvane::Scripts::StateMachineActions {
 
@@ -22,8 +22,8 @@ void MotorDamage::Reflect(Platform::TypeBuilder<MotorDamage>& type) {
 void MotorDamage::OnEnter() {
     Finish();
     if (!UpdateCache(target.Resolve(Fsm()))) return;
-    CharacterHit hit;
-    hit.value = damageValue.Value();
+    Characters::CharacterHit hit;
+    hit.damage = damageValue.Value();
     // A zero damage vector normalises to zero, which leaves a purely upward push.
     hit.force = Platform::SafeNormalize(damageVector.Value()) * damageForce.Value() +
                 Platform::Vector3(0.f, 1.f, 0.f) * damageUpwardForce.Value();
@@ -31,7 +31,7 @@ void MotorDamage::OnEnter() {
     hit.withGore = withGore.Value();
     hit.forceFall = forceFall.Value();
     hit.forceDeath = forceDeath.Value();
-    CharacterDamage::Deal(*cachedComponent.Get(), hit);
+    Characters::DamageCharacter(*cachedComponent.Get(), hit);
 }
 
 void MotorGetCharacterDamageInfo::Reflect(Platform::TypeBuilder<MotorGetCharacterDamageInfo>& type) {

@@ -22,11 +22,6 @@ using Tags = HelpfulScripts::Tags::TagExtensions;
 
 namespace {
 
-void DefaultHurt(MainCharacterController& c, float damage, Vector3 force, bool withBlood, bool withGore,
-                 bool forceFall, bool forceDeath) {
-    c.TakeDamage(damage, force, withBlood, withGore, forceFall, forceDeath);
-}
-
 // A kickable prop takes the push itself (its damage and reaction); any other body gets the impulse.
 bool DefaultPush(Platform::Rigidbody& body, Vector3 force, float damage) {
     if (KickTarget* kickable = body.sceneObject().GetComponent<KickTarget>()) {
@@ -38,7 +33,6 @@ bool DefaultPush(Platform::Rigidbody& body, Vector3 force, float damage) {
 }
 
 struct Routes {
-    AbilityRoutes::HurtCharacterRoute hurt = DefaultHurt;
     AbilityRoutes::PushKickableRoute push = DefaultPush;
 };
 
@@ -54,16 +48,13 @@ Routes& State() {
 
 }  // namespace
 
-void AbilityRoutes::SetHurtCharacter(HurtCharacterRoute route) {
-    State().hurt = route ? std::move(route) : HurtCharacterRoute(DefaultHurt);
-}
 void AbilityRoutes::SetPushKickable(PushKickableRoute route) {
     State().push = route ? std::move(route) : PushKickableRoute(DefaultPush);
 }
 
 void AbilityRoutes::HurtCharacter(MainCharacterController& character, float damage, Vector3 force, bool withBlood,
                                   bool withGore, bool forceFall, bool forceDeath) {
-    State().hurt(character, damage, force, withBlood, withGore, forceFall, forceDeath);
+    DamageCharacter(character, CharacterHit{damage, force, withBlood, withGore, forceFall, forceDeath});
 }
 
 void AbilityRoutes::PushKickable(Platform::Rigidbody& body, Vector3 force, float damage) {

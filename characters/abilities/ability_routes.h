@@ -1,9 +1,9 @@
 // The routes by which an ability hurts or pushes what it hits, in one place so the abilities share one rule
 // set: the body's tags decide the route, and a body the owner is made of is never hurt by its own ability.
 //
-// Characters are hurt through HurtCharacter (the character damage entry point of the controller); kickable
-// props through PushKickable (the interactive world object's push). Both are replaceable hooks, because the
-// code that owns them sits in another module (the world layer is above this one).
+// Characters are hurt through HurtCharacter, which hands the hit to the one character damage entry
+// (`DamageCharacter`, where tests observe every hit); kickable props through PushKickable (the interactive
+// world object's push), a replaceable hook because the code that owns it sits in the world layer above.
 #pragma once
 
 #include <functional>
@@ -24,13 +24,9 @@ class MainCharacterController;
 namespace Korvane::Scripts::Characters::Abilities {
 
 struct AbilityRoutes {
-    // (character, damage, force, withBlood, withGore, forceFall, forceDeath)
-    using HurtCharacterRoute = std::function<void(MainCharacterController&, float, Platform::Vector3, bool, bool,
-                                                  bool, bool)>;
     // (body, force, damage): the kickable object's push in impulse mode; true when a kickable took it.
     using PushKickableRoute = std::function<bool(Platform::Rigidbody&, Platform::Vector3, float)>;
 
-    static void SetHurtCharacter(HurtCharacterRoute route);
     static void SetPushKickable(PushKickableRoute route);
 
     static void HurtCharacter(MainCharacterController& character, float damage, Platform::Vector3 force,

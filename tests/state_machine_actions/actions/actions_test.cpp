@@ -2,10 +2,10 @@
 #include <limits>
 #include <vector>
 
+#include "characters/weapon_targets.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
 #include "platform/reflect/type_info.h"
-#include "state_machine_actions/character_damage.h"
 #include "state_machine_actions/combat_actions.h"
 #include "state_machine_actions/data_actions.h"
 #include "state_machine_actions/presentation_actions.h"
@@ -64,9 +64,9 @@ TEST_F(ActionTest, EveryActionIsMadeByItsOwnNameWithoutAClashWithComponents) {
 // ---- combat ----
 
 TEST_F(ActionTest, MotorDamagePushesAlongTheNormalisedVectorPlusUpAndAZeroVectorOnlyUp) {
-    std::vector<CharacterHit> hits;
-    CharacterDamage::SetHandler(
-        [&](MainCharacterController&, const CharacterHit& hit) { hits.push_back(hit); });
+    std::vector<Characters::CharacterHit> hits;
+    Characters::SetCharacterDamageRoute(
+        [&](MainCharacterController&, const Characters::CharacterHit& hit) { hits.push_back(hit); });
     OneState("Hit",
              "{\"type\": \"MotorDamage\", \"fields\": {\"damageValue\": 7, \"damageForce\": 10, "
              "\"damageUpwardForce\": 2, \"damageVector\": {\"var\": \"Vector\"}, \"withBlood\": true, "
@@ -76,7 +76,7 @@ TEST_F(ActionTest, MotorDamagePushesAlongTheNormalisedVectorPlusUpAndAZeroVector
     fsm.FindVariable<Vector3>("Vector")->SetValue(Vector3(0.f, 0.f, 3.f));  // the first hit came at enable
     fsm.SendEvent("Again");
     ASSERT_EQ(hits.size(), 2u);
-    EXPECT_EQ(hits[0].value, 7.f);
+    EXPECT_EQ(hits[0].damage, 7.f);
     EXPECT_EQ(hits[0].force, Vector3(0.f, 2.f, 0.f));
     EXPECT_TRUE(hits[0].withBlood);
     EXPECT_TRUE(hits[0].forceFall);
