@@ -59,9 +59,7 @@ int ToCells(float cells, int most) {
     return cells < static_cast<float>(most) ? static_cast<int>(std::max(cells, 0.f)) : most;
 }
 
-// Recast counts span heights in 13 bits, and its own walk limits stay far below this; a larger count only
-// overflows its arithmetic.
-constexpr int kMaxCellsOfASetting = 1 << 16;
+constexpr int kMaxCellsOfASetting = NavMeshSurface::kMaxCellsOfASetting;
 
 }  // namespace
 
@@ -94,6 +92,15 @@ NavGrid NavMeshSurface::CheckGrid(Vector3 min, Vector3 max, float cellSize, floa
     grid.width = static_cast<int>(width);
     grid.height = static_cast<int>(height);
     return grid;
+}
+
+NavCellSettings NavMeshSurface::CellSettings() const {
+    NavCellSettings cells;
+    cells.walkableHeight = ToCells(std::ceil(agentHeight / cellHeight), kMaxCellsOfASetting);
+    cells.walkableClimb = ToCells(std::floor(std::max(maxClimb, 0.f) / cellHeight), kMaxCellsOfASetting);
+    cells.walkableRadius = ToCells(std::ceil(agentRadius / cellSize), kMaxCellsOfASetting);
+    cells.maxEdgeLen = ToCells(12.f / cellSize, kMaxCellsOfASetting);
+    return cells;
 }
 
 std::string NavMeshSurface::CheckSettings() const {
@@ -161,10 +168,11 @@ bool NavMeshSurface::BuildNavMesh() {
     cfg.cs = cellSize;
     cfg.ch = cellHeight;
     cfg.walkableSlopeAngle = maxSlope;
-    cfg.walkableHeight = ToCells(std::ceil(agentHeight / cellHeight), kMaxCellsOfASetting);
-    cfg.walkableClimb = ToCells(std::floor(std::max(maxClimb, 0.f) / cellHeight), kMaxCellsOfASetting);
-    cfg.walkableRadius = ToCells(std::ceil(agentRadius / cellSize), kMaxCellsOfASetting);
-    cfg.maxEdgeLen = ToCells(12.f / cellSize, kMaxCellsOfASetting);
+    const NavCellSettings cells = CellSettings();
+    cfg.walkableHeight = cells.walkableHeight;
+    cfg.walkableClimb = cells.walkableClimb;
+    cfg.walkableRadius = cells.walkableRadius;
+    cfg.maxEdgeLen = cells.maxEdgeLen;
     cfg.maxSimplificationError = 1.3f;
     cfg.minRegionArea = 8 * 8;
     cfg.mergeRegionArea = 20 * 20;

@@ -21,6 +21,14 @@ struct NavBuildStats {
     int polygons = 0;
 };
 
+// The surface's lengths in cells, as the build takes them.
+struct NavCellSettings {
+    int walkableHeight = 0;  // agentHeight over cellHeight, rounded up
+    int walkableClimb = 0;   // maxClimb over cellHeight, rounded down
+    int walkableRadius = 0;  // agentRadius over cellSize, rounded up
+    int maxEdgeLen = 0;      // 12 over cellSize
+};
+
 // The build grid over the geometry's bounds, checked before any cell is made.
 struct NavGrid {
     int width = 0;   // cells along x
@@ -50,6 +58,11 @@ public:
     static NavGrid CheckGrid(Vector3 min, Vector3 max, float cellSize, float cellHeight);
     // The surface's own settings, as the build refuses them: empty when they are usable.
     std::string CheckSettings() const;
+    // Span heights count in 13 bits and the library's walks stay far below this: a length of more cells (a
+    // tiny cell size) is held here rather than converted out of int's range.
+    static constexpr int kMaxCellsOfASetting = 1 << 16;
+    // The lengths in cells, each 0 to kMaxCellsOfASetting, for settings CheckSettings accepts.
+    NavCellSettings CellSettings() const;
 
     // False (with an error log naming the surface) when the geometry gives no mesh; the old mesh is then
     // gone.

@@ -337,6 +337,24 @@ INSTANTIATE_TEST_SUITE_P(
                     GridCase{"BillionthCell", Vector3(20.f, 1.f, 20.f), 1e-9f, "passes the cap"}),
     [](const testing::TestParamInfo<GridCase>& info) { return std::string(info.param.name); });
 
+// Over a tiny cell size the lengths in cells are no ints (12 / 1e-9): held at the cap, never converted out of
+// range; ordinary settings convert as the build always did.
+TEST_F(NavTest, LengthsInCellsAreHeldAtTheCapForATinyCellSize) {
+    NavMeshSurface& surface = Surface();
+    NavCellSettings cells = surface.CellSettings();
+    EXPECT_EQ(cells.walkableHeight, 20);  // 2 / 0.1
+    EXPECT_EQ(cells.walkableClimb, 4);    // 0.4 / 0.1
+    EXPECT_EQ(cells.walkableRadius, 3);   // 0.5 * 6
+    EXPECT_EQ(cells.maxEdgeLen, 72);      // 12 * 6
+    surface.cellSize = 1e-9f;
+    surface.cellHeight = 1e-9f;
+    cells = surface.CellSettings();
+    EXPECT_EQ(cells.walkableHeight, NavMeshSurface::kMaxCellsOfASetting);
+    EXPECT_EQ(cells.walkableClimb, NavMeshSurface::kMaxCellsOfASetting);
+    EXPECT_EQ(cells.walkableRadius, NavMeshSurface::kMaxCellsOfASetting);
+    EXPECT_EQ(cells.maxEdgeLen, NavMeshSurface::kMaxCellsOfASetting);
+}
+
 TEST(NavGridCheck, CountsCellsAsTheBuildRoundsThemAndNamesEachProblem) {
     const NavGrid ok = NavMeshSurface::CheckGrid(Vector3(-10.f, -1.f, -10.f), Vector3(10.f, 0.f, 10.f), 0.25f, 0.1f);
     EXPECT_TRUE(ok.problem.empty()) << ok.problem;
