@@ -3,6 +3,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/content_checks.h"
 #include "app/run.h"
 #include "app/verbs.h"
 #include "platform/content/content.h"
@@ -27,6 +28,9 @@ int Validate(const std::filesystem::path& contentDir, bool strict) {
 
     std::vector<ContentIssue> issues = settingsIssues;
     issues.insert(issues.end(), Content::Issues().begin(), Content::Issues().end());
+    // What only the whole content shows; a scene it loads again reports nothing new, so only its own
+    // findings are added.
+    CheckGameContent(issues);
     int errors = 0;
     int warnings = 0;
     for (const ContentIssue& issue : issues) {

@@ -23,6 +23,7 @@ int RangeShootable::FanPoolSize(float shotGap, float cooldown, int fractionsCoun
             fractionsCount));
         return 0;
     }
+    if (!CheckShotTiming(shotGap, cooldown)) return 0;
     const float gap = shotGap != 0.f ? shotGap : cooldown;
     // The single-shot pool of a gap n times shorter, whose "+1" is the fan's last one.
     const int perLifetime = PoolSize(gap / static_cast<float>(fractionsCount), 0.f);

@@ -35,15 +35,29 @@ void Shootable::Reflect(Platform::TypeBuilder<Shootable>& type) {
 }
 KORVANE_REGISTER_COMPONENT(Shootable, Weapon);
 
-int Shootable::PoolSize(float shotGap, float cooldown) {
-    const float gap = shotGap != 0.f ? shotGap : cooldown;
-    if (!(gap > 0.f) || !std::isfinite(gap)) {
+bool Shootable::CheckShotTiming(float shotGap, float cooldown) {
+    // A negative time is its own fault, whatever the other one holds: naming it keeps the log honest about
+    // why the weapon stays silent.
+    if (!(shotGap >= 0.f) || !(cooldown >= 0.f) || !std::isfinite(shotGap) || !std::isfinite(cooldown)) {
+        Platform::Debug::LogError(
+            fmt::format("[Shootable]: A shooting weapon needs a ShotGap and a Cooldown of 0 or more | ShotGap = "
+                        "{0}, Cooldown = {1}",
+                        shotGap, cooldown));
+        return false;
+    }
+    if (shotGap == 0.f && cooldown == 0.f) {
         Platform::Debug::LogError(
             fmt::format("[Shootable]: A shooting weapon needs a ShotGap or a Cooldown above 0 | ShotGap = "
                         "{0}, Cooldown = {1}",
                         shotGap, cooldown));
-        return 0;
+        return false;
     }
+    return true;
+}
+
+int Shootable::PoolSize(float shotGap, float cooldown) {
+    if (!CheckShotTiming(shotGap, cooldown)) return 0;
+    const float gap = shotGap != 0.f ? shotGap : cooldown;
     const float perLifetime = _projectilesMaxLifeTime / gap;
     if (perLifetime > static_cast<float>(kMaxPoolSize - 1)) {
         Platform::Debug::LogError(

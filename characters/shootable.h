@@ -34,8 +34,11 @@ public:
     void OnEquippableDestroy() override;
 
     // N(4 / g) + 1 with g the shot gap, or the cooldown without one; halves round to even. 0 (with an error
-    // logged) when neither is above 0.
+    // logged) when CheckShotTiming refuses the pair.
     static int PoolSize(float shotGap, float cooldown);
+    // Both times 0 or more (and finite), and not both 0; otherwise false with an error that says which rule
+    // the pair breaks. `korvane validate` holds item content to the same rule.
+    static bool CheckShotTiming(float shotGap, float cooldown);
 
     const std::vector<Platform::Ref<ProjectileBase>>& Projectiles() const { return _projectiles; }
     int ProjectileIndex() const { return _projectileIndex; }

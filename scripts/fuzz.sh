@@ -19,7 +19,7 @@ cmake --build --preset fuzz -j "${KORVANE_JOBS:-4}"
 harnesses=("$@")
 if [ ${#harnesses[@]} -eq 0 ]; then
   harnesses=(content_file field_reader save_file service_files text_cipher balance_tables input_script
-             daytime_reply http_probe boot)
+             daytime_reply http_probe boot content_folder nav_build world_streamer tweens)
 fi
 
 fuzz_one() {
@@ -27,7 +27,7 @@ fuzz_one() {
   mkdir -p "$work" "$crashes"
   local dict=()
   case "$h" in
-    daytime_reply|http_probe|text_cipher) ;;
+    daytime_reply|http_probe|text_cipher|nav_build|world_streamer|tweens) ;;
     *) dict=(-dict=fuzz/json.dict) ;;  # JSON tokens: far more structure than byte mutation finds alone
   esac
   if KORVANE_FUZZ_HARNESS="$h" ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \

@@ -27,7 +27,84 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-// Reads and parses one file; reports malformed JSON with the line and column nlohmann gives.
+// Follows a parse to the value it stops in: the JSON pointer, and the line and column, of a number too large
+// for a double, which the parser reports with neither.
+class StopLocator final : public nlohmann::json_sax<Json> {
+public:
+    explicit StopLocator(std::string_view text) : _text(text) {}
+
+    bool null() override { return Value(); }
+    bool boolean(bool) override { return Value(); }
+    bool number_integer(number_integer_t) override { return Value(); }
+    bool number_unsigned(number_unsigned_t) override { return Value(); }
+    bool number_float(number_float_t, const string_t&) override { return Value(); }
+    bool string(string_t&) override { return Value(); }
+    bool binary(binary_t&) override { return Value(); }
+    bool start_object(std::size_t) override {
+        _frames.push_back({false, {}, 0});
+        return true;
+    }
+    bool key(string_t& name) override {
+        _frames.back().key = name;
+        return true;
+    }
+    bool end_object() override { return End(); }
+    bool start_array(std::size_t) override {
+        _frames.push_back({true, {}, 0});
+        return true;
+    }
+    bool end_array() override { return End(); }
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception&) override {
+        pointer.clear();
+        for (const Frame& f : _frames) pointer += "/" + (f.array ? std::to_string(f.index) : Escape(f.key));
+        if (pointer.empty()) pointer = "/";
+        // The position is just past the token: the token starts `token.size()` characters before it.
+        const std::size_t at = std::min(_text.size(), position >= token.size() ? position - token.size() : 0);
+        line = 1 + static_cast<std::size_t>(std::count(_text.begin(), _text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+        const std::size_t lineStart = _text.rfind('\n', at == 0 ? 0 : at - 1);
+        column = lineStart == std::string_view::npos || at == 0 ? at + 1 : at - lineStart;
+        this->token = token;
+        return false;
+    }
+
+    std::string pointer;
+    std::size_t line = 0;
+    std::size_t column = 0;
+    std::string token;
+
+private:
+    struct Frame {
+        bool array;
+        std::string key;
+        std::size_t index;
+    };
+    bool Value() {
+        if (!_frames.empty() && _frames.back().array) ++_frames.back().index;
+        return true;
+    }
+    bool End() {
+        _frames.pop_back();
+        return Value();
+    }
+    static std::string Escape(const std::string& key) {
+        std::string out;
+        for (const char c : key) {
+            if (c == '~') {
+                out += "~0";
+            } else if (c == '/') {
+                out += "~1";
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    }
+    std::string_view _text;
+    std::vector<Frame> _frames;
+};
+
+// Reads and parses one file; reports malformed JSON with the line and column nlohmann gives, and a number too
+// large for a double with its pointer, line and column.
 std::shared_ptr<const Json> ParseFile(const std::filesystem::path& path, const std::string& shown,
                                       const std::function<void(bool, const std::string&)>& report) {
     std::ifstream in(path, std::ios::binary);
@@ -44,6 +121,17 @@ std::shared_ptr<const Json> ParseFile(const std::filesystem::path& path, const s
     std::string error;
     Json doc = JsonRead::Parse(text.str(), &error);
     if (doc.is_discarded()) {
+        if (error.find("out_of_range.406") != std::string::npos) {
+            const std::string body = text.str();
+            StopLocator stop(body);
+            (void)Json::sax_parse(body, &stop);
+            if (!stop.pointer.empty()) {
+                report(true, shown + ": " + stop.pointer + ": number overflow at line " + std::to_string(stop.line) +
+                                 ", column " + std::to_string(stop.column) + ": " + stop.token +
+                                 " is too large for a number");
+                return nullptr;
+            }
+        }
         report(true, shown + ": /: " + (error == JsonRead::DepthReason() ? error : "malformed JSON: " + error));
         return nullptr;
     }
@@ -111,7 +199,10 @@ public:
     }
     Object* LoadAsset(std::string_view id) override { return _db.LoadAsset(id, _chain); }
     bool AssetExists(std::string_view id) override { return _db.entries.contains(id); }
-    void Report(bool error, const std::string& line) override { _db.Report(error, line); }
+    void Report(bool error, const std::string& line) override {
+        if (error) ++ownErrors;
+        _db.Report(error, line);
+    }
     const ProjectSettings* Settings() const override {
         return Engine::Exists() ? &Engine::Current().Settings() : nullptr;
     }
@@ -169,6 +260,8 @@ public:
     std::map<std::string, std::vector<int>, std::less<>> objectPaths;
     std::map<std::string, std::pair<std::vector<int>, int>, std::less<>> componentPaths;
     std::vector<int> currentPath;
+    // Errors of this file's own build; an asset or template it loads reports (and fails) under its own file.
+    int ownErrors = 0;
 
 private:
     struct Pending {
@@ -664,7 +757,6 @@ bool ContentDatabase::BuildScene(std::string_view name, Scene& /*scene*/) {
         return false;
     }
     const AssetEntry& e = entries.at(file->second);
-    const std::size_t errorsBefore = issues.size();
     std::vector<std::string> chain;
     ContentBuild build(*this, e.file, chain);
     const Json& json = *e.json;
@@ -678,8 +770,9 @@ bool ContentDatabase::BuildScene(std::string_view name, Scene& /*scene*/) {
         }
     }
     build.ResolvePending();
-    return std::none_of(issues.begin() + static_cast<std::ptrdiff_t>(errorsBefore), issues.end(),
-                        [](const ContentIssue& i) { return i.error; });
+    // The scene failed only when its own file did: a popup list with one bad entry, say, is that asset's
+    // error, logged under its file, and the scene builds and plays as written.
+    return build.ownErrors == 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -34,6 +34,7 @@ public:
     }
 
     void CheckEvent(std::string_view name) override {
+        sent.emplace(name);
         if (name == kFsmFinishedEvent || _taken.contains(name)) return;
         Warning("no transition takes the event " + DescribeJson(std::string(name)));
     }
@@ -43,6 +44,8 @@ public:
         for (const FsmStateDef& s : _asset.States())
             for (const FsmTransitionDef& t : s.transitions) _taken.insert(t.event);
     }
+
+    std::set<std::string, std::less<>> sent;
 
 private:
     const StateMachineAsset& _asset;
@@ -162,6 +165,7 @@ void StateMachineAsset::ReadFile(const Json& file, LoadContext& parent) {
         PointerScope at(context, "states");
         ReadActions(file["states"], context);
     }
+    _sentEvents = std::move(context.sent);
 }
 
 void StateMachineAsset::ReadVariables(const Json& list, LoadContext& context) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,9 @@ public:
     // The initial value of every variable, in file order.
     const std::vector<std::unique_ptr<FsmVariableBase>>& Variables() const { return _variables; }
     const std::vector<std::string>& Events() const { return _events; }
+    // Every event name the file's actions may send (their event fields), for the whole-content check of
+    // transitions that nothing sends.
+    const std::set<std::string, std::less<>>& SentEvents() const { return _sentEvents; }
     int StartIndex() const { return _start; }  // -1: no start state, the machine does not run
     int FindState(std::string_view name) const;
     const std::string& File() const { return _file; }
@@ -66,6 +70,7 @@ private:
     std::string _file;
     std::vector<std::unique_ptr<FsmVariableBase>> _variables;
     std::vector<std::string> _events;
+    std::set<std::string, std::less<>> _sentEvents;
     std::vector<FsmTransitionDef> _globalTransitions;
     std::vector<FsmStateDef> _states;
     int _start = -1;

@@ -53,7 +53,62 @@ bool IsLevelGeometry(const Collider& c, std::uint32_t mask) {
     return true;
 }
 
+// A setting in cells, for the build's own integer settings: clamped before the conversion, since over a tiny
+// cell size the quotient is no int.
+int ToCells(float cells, int most) {
+    return cells < static_cast<float>(most) ? static_cast<int>(std::max(cells, 0.f)) : most;
+}
+
+constexpr int kMaxCellsOfASetting = NavMeshSurface::kMaxCellsOfASetting;
+
 }  // namespace
+
+NavGrid NavMeshSurface::CheckGrid(Vector3 min, Vector3 max, float cellSize, float cellHeight) {
+    NavGrid grid;
+    if (!(cellSize > 0) || !(cellHeight > 0) || !std::isfinite(cellSize) || !std::isfinite(cellHeight)) {
+        grid.problem = "cellSize and cellHeight must be positive";
+        return grid;
+    }
+    const float dx = max.x - min.x;
+    const float dz = max.z - min.z;
+    if (!std::isfinite(dx) || !std::isfinite(dz) || !std::isfinite(max.y - min.y)) {
+        grid.problem = "the level geometry is not finite";
+        return grid;
+    }
+    // Rounded to the nearest cell in float, exactly as the library sizes its grid.
+    const double width = std::floor(static_cast<double>(dx / cellSize + 0.5f));
+    const double height = std::floor(static_cast<double>(dz / cellSize + 0.5f));
+    if (!(width >= 1) || !(height >= 1)) {
+        grid.problem = fmt::format("the level geometry spans {0} x {1} across the ground, less than one cell of {2}",
+                                   dx, dz, cellSize);
+        return grid;
+    }
+    if (width * height > kMaxGridCells) {
+        grid.problem = fmt::format("a grid of {0:.0f} x {1:.0f} cells passes the cap of {2:.0f} cells; raise "
+                                   "cellSize or shrink the level geometry",
+                                   width, height, kMaxGridCells);
+        return grid;
+    }
+    grid.width = static_cast<int>(width);
+    grid.height = static_cast<int>(height);
+    return grid;
+}
+
+NavCellSettings NavMeshSurface::CellSettings() const {
+    NavCellSettings cells;
+    cells.walkableHeight = ToCells(std::ceil(agentHeight / cellHeight), kMaxCellsOfASetting);
+    cells.walkableClimb = ToCells(std::floor(std::max(maxClimb, 0.f) / cellHeight), kMaxCellsOfASetting);
+    cells.walkableRadius = ToCells(std::ceil(agentRadius / cellSize), kMaxCellsOfASetting);
+    cells.maxEdgeLen = ToCells(12.f / cellSize, kMaxCellsOfASetting);
+    return cells;
+}
+
+std::string NavMeshSurface::CheckSettings() const {
+    if (!(cellSize > 0) || !(cellHeight > 0) || !(agentHeight > 0) || !(agentRadius >= 0) ||
+        !std::isfinite(cellSize + cellHeight + agentHeight + agentRadius + maxClimb + maxSlope))
+        return "cellSize, cellHeight and agentHeight must be positive";
+    return {};
+}
 
 NavMeshSurface::NavMeshSurface() {
     if (Engine::Exists()) layerMask = Physics::GetMask({"Default", "Static"});
@@ -91,9 +146,7 @@ bool NavMeshSurface::BuildNavMesh() {
         system.SetMesh(nullptr, nullptr);
         return false;
     };
-    if (!(cellSize > 0) || !(cellHeight > 0) || !(agentHeight > 0) || !(agentRadius >= 0) ||
-        !std::isfinite(cellSize + cellHeight + agentHeight + agentRadius + maxClimb + maxSlope))
-        return fail("cellSize, cellHeight and agentHeight must be positive");
+    if (const std::string problem = CheckSettings(); !problem.empty()) return fail(problem);
 
     NavGeometry geometry;
     _stats = {};
@@ -115,10 +168,11 @@ bool NavMeshSurface::BuildNavMesh() {
     cfg.cs = cellSize;
     cfg.ch = cellHeight;
     cfg.walkableSlopeAngle = maxSlope;
-    cfg.walkableHeight = static_cast<int>(std::ceil(agentHeight / cellHeight));
-    cfg.walkableClimb = static_cast<int>(std::floor(std::max(maxClimb, 0.f) / cellHeight));
-    cfg.walkableRadius = static_cast<int>(std::ceil(agentRadius / cellSize));
-    cfg.maxEdgeLen = static_cast<int>(12.f / cellSize);
+    const NavCellSettings cells = CellSettings();
+    cfg.walkableHeight = cells.walkableHeight;
+    cfg.walkableClimb = cells.walkableClimb;
+    cfg.walkableRadius = cells.walkableRadius;
+    cfg.maxEdgeLen = cells.maxEdgeLen;
     cfg.maxSimplificationError = 1.3f;
     cfg.minRegionArea = 8 * 8;
     cfg.mergeRegionArea = 20 * 20;
@@ -130,7 +184,12 @@ bool NavMeshSurface::BuildNavMesh() {
     const int* tris = geometry.triangles.data();
     const int ntris = geometry.TriangleCount();
     rcCalcBounds(verts, nverts, cfg.bmin, cfg.bmax);
-    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    // The library trusts its grid: checked here, the build refuses what would crash it or eat the machine.
+    const NavGrid grid = CheckGrid(Vector3(cfg.bmin[0], cfg.bmin[1], cfg.bmin[2]),
+                                   Vector3(cfg.bmax[0], cfg.bmax[1], cfg.bmax[2]), cellSize, cellHeight);
+    if (!grid.problem.empty()) return fail(grid.problem);
+    cfg.width = grid.width;
+    cfg.height = grid.height;
 
     RecastBuild build;
     if (!build.solid || !build.compact || !build.contours || !build.polys || !build.detail)

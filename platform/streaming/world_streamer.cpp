@@ -12,6 +12,9 @@ namespace {
 // Tiles looked at around the source in each direction at most, so a huge radius or a tiny tile size cannot
 // turn one frame into millions of scene-name look-ups.
 constexpr std::int32_t kMaxTileReach = 64;
+// Tile indices farther out than this name no tile: the index of a point past it (a tiny tile size, a far
+// source) is not an int, and the search around it must not step past the ends of int either.
+constexpr double kMaxTileIndex = 1 << 30;
 
 bool Finite(Vector3 p) { return std::isfinite(p.x) && std::isfinite(p.z); }
 
@@ -25,6 +28,13 @@ std::string WorldStreamer::TileName(std::string_view prefix, std::int32_t x, std
     return std::string(prefix) + "_x" + std::to_string(x) + "_z" + std::to_string(z);
 }
 
+bool WorldStreamer::TileIndexOf(float coordinate, float tileSize, std::int32_t& index) {
+    const double at = std::floor(static_cast<double>(coordinate) / static_cast<double>(tileSize));
+    if (!(std::abs(at) <= kMaxTileIndex)) return false;
+    index = static_cast<std::int32_t>(at);
+    return true;
+}
+
 float WorldStreamer::DistanceTo(Vector3 point, std::int32_t x, std::int32_t z) const {
     const float minX = static_cast<float>(x) * tileSize;
     const float minZ = static_cast<float>(z) * tileSize;
@@ -36,15 +46,18 @@ float WorldStreamer::DistanceTo(Vector3 point, std::int32_t x, std::int32_t z) c
 std::vector<WorldTile> WorldStreamer::Candidates(Vector3 point) const {
     if (!tiles.empty() || namePrefix.empty()) return tiles;
     std::vector<WorldTile> found;
-    const float reach = std::max(loadRadius, unloadRadius) / tileSize + 1.f;
-    const auto span = static_cast<std::int32_t>(std::min(reach, static_cast<float>(kMaxTileReach)));
-    const auto cx = static_cast<std::int32_t>(std::floor(point.x / tileSize));
-    const auto cz = static_cast<std::int32_t>(std::floor(point.z / tileSize));
-    for (std::int32_t x = cx - span; x <= cx + span; ++x)
-        for (std::int32_t z = cz - span; z <= cz + span; ++z) {
-            std::string name = TileName(namePrefix, x, z);
-            if (SceneManager::SceneExists(name)) found.push_back(WorldTile{std::move(name), x, z});
-        }
+    const double reach = static_cast<double>(std::max(loadRadius, unloadRadius)) / tileSize + 1.0;
+    // Written so that a NaN reach (a NaN radius) takes the cap too.
+    const std::int32_t span = reach >= 0.0 && reach < kMaxTileReach ? static_cast<std::int32_t>(reach) : kMaxTileReach;
+    std::int32_t cx = 0;
+    std::int32_t cz = 0;
+    if (TileIndexOf(point.x, tileSize, cx) && TileIndexOf(point.z, tileSize, cz)) {
+        for (std::int32_t x = cx - span; x <= cx + span; ++x)
+            for (std::int32_t z = cz - span; z <= cz + span; ++z) {
+                std::string name = TileName(namePrefix, x, z);
+                if (SceneManager::SceneExists(name)) found.push_back(WorldTile{std::move(name), x, z});
+            }
+    }
     // Tiles still loaded from an earlier position must stay candidates, or they would never unload.
     for (const auto& entry : _states) {
         const std::string& name = entry.first;

@@ -45,6 +45,10 @@ class WorldStreamer final : public Behaviour {
 public:
     // "SceneLevelSize_2_x0_z5": the grid label, then the tile's coordinates with a minus sign for negatives.
     static std::string TileName(std::string_view prefix, std::int32_t x, std::int32_t z);
+    // The index of the tile row or column holding `coordinate`: floor(coordinate / tileSize). False when that
+    // is no index a tile can have (beyond 2^30 either way, say a tiny tile size or a far source, or not a
+    // number): such a point names no tile.
+    static bool TileIndexOf(float coordinate, float tileSize, std::int32_t& index);
 
     // Explicit tiles; when empty, tiles are the scenes named TileName(namePrefix, x, z) that exist.
     std::vector<WorldTile> tiles;

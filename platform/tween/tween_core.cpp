@@ -50,14 +50,23 @@ void TweenCore::Goto(float to, bool runCallbacks) {
         to = 0;
     } else {
         to = std::max(0.f, to);
-        if (!Endless() && to >= FullDuration()) {
+        // In double and capped: a cycle far shorter than a frame (a unit slip in content) would ask for more
+        // cycles than an int holds, or for a billion callbacks in one update. Past the cap the tween runs
+        // slow, crossing at most kMaxCyclesPerUpdate cycles per update, and never beyond its last cycle.
+        const double cap = std::min(static_cast<double>(loop) + kMaxCyclesPerUpdate, static_cast<double>(lastCycle));
+        const double reached = std::floor(static_cast<double>(to) / static_cast<double>(duration));
+        if (!Endless() && to >= FullDuration() && static_cast<double>(lastCycle) <= cap) {
             finishing = true;
             to = FullDuration();
             cycle = lastCycle;
             inCycle = duration;
-        } else {
-            cycle = static_cast<int>(std::floor(to / duration));
+        } else if (reached <= cap) {
+            cycle = static_cast<int>(reached);
             inCycle = to - static_cast<float>(cycle) * duration;
+        } else {
+            cycle = static_cast<int>(cap);
+            inCycle = 0;
+            to = static_cast<float>(static_cast<double>(duration) * cap);
         }
     }
     while (loop < cycle) {  // cycles crossed going forward

@@ -21,6 +21,9 @@ class TweenCore {
 public:
     virtual ~TweenCore() = default;
 
+    // Cycles one update may cross; a tween whose cycles are shorter than that many per frame runs slow.
+    static constexpr int kMaxCyclesPerUpdate = 1000;
+
     // Fields in the order one update reads them, so a running tween touches as few cache lines as possible;
     // ids and callbacks, rarely read, live behind a pointer.
     float duration = 0;  // one cycle; a speed until the first update when speedBased
@@ -74,8 +77,10 @@ public:
         const float to = elapsed + dt;
         // The common step, inside one cycle with nothing to call back, skips the general walk.
         if (started && !callbacks && !completeRequested && duration > 0 && (Endless() || to < FullDuration())) {
-            const int cycle = static_cast<int>(to / duration);
-            if (cycle == loop) {
+            // Compared, never converted: for a tiny duration the quotient is no int.
+            const double reached = static_cast<double>(to) / static_cast<double>(duration);
+            if (reached >= static_cast<double>(loop) && reached < static_cast<double>(loop) + 1.0) {
+                const int cycle = loop;
                 elapsed = to;
                 float t = (to - static_cast<float>(cycle) * duration) / duration;
                 const bool backward = loopType == LoopType::Yoyo && (cycle & 1) == 1;

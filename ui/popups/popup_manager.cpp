@@ -4,6 +4,7 @@
 
 #include "platform/core/errors.h"
 #include "platform/log/debug.h"
+#include "platform/reflect/field_io.h"
 
 namespace Korvane::Scripts::UI {
 
@@ -18,6 +19,21 @@ void LogLoadFailure(PopupNames popupName) {
 }
 
 }  // namespace
+
+bool PopupList::ReadField(const Platform::Json& value, Platform::LoadContext& context) {
+    clear();
+    if (value.is_null()) return true;
+    if (!value.is_array()) {
+        context.Error("expected an array, got " + Platform::DescribeJson(value));
+        return false;
+    }
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        Platform::PointerScope at(context, i);
+        Platform::Ref<Popup> entry;
+        if (Platform::ReadValue(value[i], entry, context) && entry) push_back(entry);
+    }
+    return true;
+}
 
 const Popup* PopupManager::FindPopup(PopupNames popupName) const {
     const std::string name = Platform::ToString(popupName);

@@ -27,6 +27,14 @@ public:
     Platform::AssetReference _popupAsset;
 };
 
+// The popup list as content writes it. An entry that names no usable popup asset (its error names the file,
+// the entry and the id) is skipped alone: the other popups still open, and a null entry is no entry.
+struct PopupList : std::vector<Platform::Ref<Popup>> {
+    using std::vector<Platform::Ref<Popup>>::vector;
+    bool ReadField(const Platform::Json& value, Platform::LoadContext& context);
+    static std::string FieldTypeName() { return "array"; }
+};
+
 class PopupManager final : public Platform::DataAsset {
 public:
     static void Reflect(Platform::TypeBuilder<PopupManager>& type) { type.Field("_popups", &PopupManager::_popups); }
@@ -50,7 +58,7 @@ public:
     // Destroys a loader-made instance at the end of the frame; a destroyed one is ignored.
     static void ReleasePopup(Platform::Ref<Platform::SceneObject> popup);
 
-    std::vector<Platform::Ref<Popup>> _popups;
+    PopupList _popups;
 };
 
 }  // namespace Korvane::Scripts::UI

@@ -206,6 +206,12 @@ void LevelManager::AssignSoftCurrency(int reward) {
     const auto n = static_cast<int>(enemies.size());
     if (n == 0 || throwers.empty()) return;  // nothing to spread over; never a share of a division by zero
 
+    if (reward > kMaxSpreadSoftReward) {
+        Debug::LogError(fmt::format("[LevelManager]: The soft reward passes the cap and is spread as the cap | "
+                                    "reward = {0}, cap = {1}",
+                                    reward, kMaxSpreadSoftReward));
+        reward = kMaxSpreadSoftReward;
+    }
     int left = reward;
     if (n < left) {
         const int per = static_cast<int>(std::floor(static_cast<double>(reward) / n));

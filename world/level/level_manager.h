@@ -47,7 +47,10 @@ public:
     bool IsLevelCreated() const { return _isLevelCreated; }
     const std::vector<Platform::Ref<TargetTypeRules>>& Rules() const { return _targetTypeRules; }
 
-    // The soft reward spread: the amounts of the enemies' drop throwers. Public for its rule's tests.
+    // The soft reward spread: the amounts of the enemies' drop throwers. Public for its rule's tests. The
+    // spread draws once per unit, so a reward past kMaxSpreadSoftReward is spread as that much, logged
+    // (`korvane validate` refuses such a table row).
+    static constexpr int kMaxSpreadSoftReward = 10000;
     static void AssignSoftCurrency(int reward);
     // The results of a completed mission, in one save batch; false when the batch could not be written.
     static bool SaveMissionResults(const DataAssets::MissionInfo& mission, int softEarned, int hardEarned);

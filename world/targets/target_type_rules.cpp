@@ -1,6 +1,7 @@
 #include "world/targets/target_type_rules.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "characters/attributes.h"
 #include "characters/main_character_controller.h"
@@ -58,7 +59,9 @@ void TargetTypeRules::OnMissionComplete() {
 }
 
 void TargetTypeRules::CountTarget() {
-    --_targetsCount;
+    // Counting on below zero is how the flow hears every further target; at the bottom of int the count
+    // stays put, still used up, instead of wrapping to a count no kill would ever end.
+    if (_targetsCount > std::numeric_limits<int>::min()) --_targetsCount;
     EventController::Raise<EventMessage::ChangeMissionTypeTargetsCount>(_targetTypeID, _targetsCount);
 }
 

@@ -1,6 +1,6 @@
 // A target rule counts one kind of mission target for the level flow and reports each time its count is used
 // up; the HUD row it feeds is addressed by the target-type value. The flows latch the reports: a rule keeps
-// counting (and reporting) below zero.
+// counting (and reporting) below zero, down to the lowest int, where the count stays.
 #pragma once
 
 #include <vector>

@@ -71,7 +71,31 @@ INSTANTIATE_TEST_SUITE_P(Pool, PoolSizeTest,
                                          PoolCase{8.f, 0.f, 0, 1},  // 0.5 rounds to 0
                                          PoolCase{1.f, 0.f, 2, 11}, PoolCase{0.f, 0.f, 0, 0},
                                          PoolCase{0.f, 0.f, 3, 0},
-                                         PoolCase{1e-6f, 0.f, 0, Shootable::kMaxPoolSize}));
+                                         PoolCase{1e-6f, 0.f, 0, Shootable::kMaxPoolSize},
+                                         PoolCase{-0.3f, 1.2f, 0, 0}, PoolCase{0.3f, -1.2f, 0, 0},
+                                         PoolCase{-0.3f, 1.2f, 3, 0}));
+
+// The refusal names the rule the pair breaks: a negative gap beside a good cooldown is not "neither above 0".
+TEST_F(WeaponsTest, ANegativeShotGapIsRefusedByNameEvenWithACooldown) {
+    struct Case {
+        float shotGap;
+        float cooldown;
+        const char* reason;
+    };
+    for (const Case& c : {Case{-0.3f, 1.2f, "a ShotGap and a Cooldown of 0 or more | ShotGap = -0.3, Cooldown = 1.2"},
+                          Case{0.f, -1.f, "a ShotGap and a Cooldown of 0 or more | ShotGap = 0, Cooldown = -1"},
+                          Case{0.f, 0.f, "a ShotGap or a Cooldown above 0 | ShotGap = 0, Cooldown = 0"}}) {
+        SCOPED_TRACE(c.reason);
+        log->Clear();
+        EXPECT_FALSE(Shootable::CheckShotTiming(c.shotGap, c.cooldown));
+        ASSERT_EQ(log->CountErrors(), 1);
+        EXPECT_TRUE(log->ContainsSubstring(c.reason)) << log->Lines().back();
+    }
+    log->Clear();
+    EXPECT_TRUE(Shootable::CheckShotTiming(0.3f, 0.f));
+    EXPECT_TRUE(Shootable::CheckShotTiming(0.f, 1.2f));
+    EXPECT_EQ(log->CountErrors(), 0);
+}
 
 class PoolTest : public WeaponsTest {
 protected:

@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/cli.h"
 
 namespace Korvane::Testing {
@@ -62,6 +64,117 @@ TEST_F(ValidateMachinesTest, ASoundMachinePasses) {
     std::string output;
     EXPECT_EQ(Validate(output), 0) << output;
 }
+
+// Content each file reads well on its own but that breaks play: one edit of the bundled content per case,
+// each refused (or warned about) with the file, the JSON pointer and the reason.
+struct BreakingCase {
+    const char* name;
+    const char* file;
+    const char* pointer;  // where the edit goes; empty: `value` is the whole file's text
+    const char* value;    // JSON
+    int code;
+    const char* line;
+};
+
+class ValidateBreakingContentTest : public ValidateMachinesTest, public ::testing::WithParamInterface<BreakingCase> {
+protected:
+    void Edit(const BreakingCase& c) {
+        const std::filesystem::path path = dir / c.file;
+        if (std::string(c.pointer).empty()) {
+            std::ofstream(path, std::ios::binary) << c.value;
+            return;
+        }
+        nlohmann::json doc;
+        {
+            std::ifstream in(path);
+            doc = nlohmann::json::parse(in);
+        }
+        doc[nlohmann::json::json_pointer(c.pointer)] = nlohmann::json::parse(c.value);
+        std::ofstream(path, std::ios::binary) << doc.dump(1);
+    }
+};
+
+TEST_P(ValidateBreakingContentTest, IsNamedWithFilePointerAndReason) {
+    const BreakingCase& c = GetParam();
+    Edit(c);
+    std::string output;
+    EXPECT_EQ(Validate(output), c.code) << output;
+    EXPECT_NE(output.find(std::string(c.line) + "\n"), std::string::npos) << output;
+}
+
+constexpr const char* kZeroBoxLevel = R"({ "$id": "templates/levels/Level_0", "$type": "Template", "name": "Level_0",
+  "root": { "id": "level", "name": "Level_0", "children": [
+    { "id": "ground", "name": "Ground", "layer": "Static",
+      "components": [ { "type": "BoxCollider", "fields": { "size": [0, 0, 0] } } ] } ] } })";
+
+constexpr const char* kUnsentEventMachine = R"({ "$id": "fsm/Typo", "$type": "StateMachineAsset", "name": "Typo",
+  "start": "S", "states": [
+    { "name": "S", "actions": [ { "type": "SendEventAction", "fields": { "sendEvent": "Go", "delay": 1 } } ],
+      "transitions": [ { "event": "Go", "to": "T" }, { "event": "Og", "to": "T" } ] },
+    { "name": "T", "actions": [ { "type": "SendEventAction", "fields": { "sendEvent": "Go", "delay": 1 } } ],
+      "transitions": [ { "event": "Go", "to": "S" } ] } ] })";
+
+constexpr const char* kFinishedLoopMachine = R"({ "$id": "fsm/Spin", "$type": "StateMachineAsset", "name": "Spin",
+  "start": "S", "states": [ { "name": "S", "transitions": [ { "event": "FINISHED", "to": "S" } ] } ] })";
+
+INSTANTIATE_TEST_SUITE_P(
+    Breaking, ValidateBreakingContentTest,
+    ::testing::Values(
+        BreakingCase{"TargetCountZero", "data/missions/Mission_0.asset.json", "/fields/TargetCounts/0", "0", 1,
+                     "data/missions/Mission_0.asset.json: /fields/TargetCounts/0: a target count must be 1 or more, "
+                     "got 0"},
+        BreakingCase{"TargetCountLowestInt", "data/missions/Mission_0.asset.json", "/fields/TargetCounts/0",
+                     "-2147483648", 1,
+                     "data/missions/Mission_0.asset.json: /fields/TargetCounts/0: a target count must be 1 or more, "
+                     "got -2147483648"},
+        BreakingCase{"TargetListsOfUnequalLength", "data/missions/Mission_0.asset.json", "/fields/TargetCounts",
+                     "[3, 2]", 1,
+                     "data/missions/Mission_0.asset.json: /fields/TargetCounts: TargetCounts has 2 entries and "
+                     "_targetTypes has 1: one count per target type"},
+        BreakingCase{"NegativeShotGap", "data/items/PistolItem.asset.json", "/attributes/ShotGap/float", "-0.3", 1,
+                     "data/items/PistolItem.asset.json: /attributes/ShotGap/float: a time between shots can't be "
+                     "negative, got -0.3"},
+        BreakingCase{"NegativeCooldown", "data/items/PistolItem.asset.json", "/attributes/Cooldown/float", "-1", 1,
+                     "data/items/PistolItem.asset.json: /attributes/Cooldown/float: a time between shots can't be "
+                     "negative, got -1"},
+        BreakingCase{"ShotGapAndCooldownBothZero", "data/items/ShotgunItem.asset.json", "/attributes",
+                     R"({"ShotGap": {"float": 0}, "Cooldown": {"float": 0}, "FractionsCount": {"int": 5}})", 1,
+                     "data/items/ShotgunItem.asset.json: /attributes/ShotGap/float: a shooting weapon needs a "
+                     "ShotGap or a Cooldown above 0, and both are 0"},
+        BreakingCase{"PopupTemplateWithoutPopupUI", "data/popups/TutorialKickPopup.asset.json",
+                     "/fields/_popupAsset", R"({"$ref": "templates/levels/Level_0"})", 1,
+                     "data/popups/TutorialKickPopup.asset.json: /fields/_popupAsset: the popup template "
+                     "\"templates/levels/Level_0\" has no PopupUI on its root"},
+        BreakingCase{"NumberOverflow", "data/missions/Mission_0.asset.json", "",
+                     "{ \"$id\": \"data/missions/Mission_0\", \"$type\": \"MissionInfo\",\n"
+                     "  \"fields\": { \"TargetCounts\": [ 3, 1e999 ] } }",
+                     1,
+                     "data/missions/Mission_0.asset.json: /fields/TargetCounts/1: number overflow at line 2, column 36: "
+                     "1e999 is too large for a number"},
+        BreakingCase{"NavigationOverALevelWithoutExtent", "templates/levels/Level_0.template.json", "", kZeroBoxLevel,
+                     1,
+                     "templates/levels/Level_0.template.json: /root: the navigation grid over this level with "
+                     "cellSize 0.16666667 (scenes/Game.scene.json: /objects/0/components/0, for "
+                     "data/missions/Mission_0.asset.json) is refused: the level geometry spans 0 x 0 across the "
+                     "ground, less than one cell of 0.16666667"},
+        BreakingCase{"NavigationCellsPastTheCap", "scenes/Game.scene.json", "/objects/0/components/0/fields/cellSize",
+                     "0.01", 1,
+                     "templates/levels/Level_0.template.json: /root: the navigation grid over this level with "
+                     "cellSize 0.01 (scenes/Game.scene.json: /objects/0/components/0, for "
+                     "data/missions/Mission_0.asset.json) is refused: a grid of 6100 x 6100 cells passes the cap of "
+                     "4000000 cells; raise cellSize or shrink the level geometry"},
+        BreakingCase{"SoftRewardPastTheCap", "data/missions/Mission_0.asset.json", "/fields/SoftCurrencyReward",
+                     "2000000000", 1,
+                     "data/missions/Mission_0.asset.json: /fields/SoftCurrencyReward: a soft reward is spread over "
+                     "the enemies one unit at a time: at most 10000, got 2000000000"},
+        BreakingCase{"TransitionOnAnEventNothingSends", "fsm/Typo.fsm.json", "", kUnsentEventMachine, 0,
+                     "warning: fsm/Typo.fsm.json: /states/0/transitions/1/event: no action, noise notifier or scene "
+                     "event sends the event \"Og\""},
+        BreakingCase{"FinishedBackToItsOwnStateWithoutAWait", "fsm/Spin.fsm.json", "", kFinishedLoopMachine, 0,
+                     "warning: fsm/Spin.fsm.json: /states/0/transitions/0/event: a FINISHED transition back to its "
+                     "own state, and no action of the state waits: the state re-enters at once, every frame, until "
+                     "the machine is stopped"}),
+    [](const ::testing::TestParamInfo<BreakingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace Korvane::Testing

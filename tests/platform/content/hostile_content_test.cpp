@@ -41,8 +41,18 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"NameNotAString",
                                   R"({"$id": "data/Bad", "$type": "SampleData", "name": 5})",
                                   "data/Bad.asset.json: /name: expected a string, got 5"},
+                      // The parser names neither the place nor the line of a number past a double: both found.
                       HostileCase{"NumberTooLargeForADouble",
                                   R"({"$id": "data/Bad", "$type": "SampleData", "_value": 1e400})",
+                                  "data/Bad.asset.json: /_value: number overflow at line 1, column 54: 1e400 is too "
+                                  "large for a number"},
+                      HostileCase{"NumberTooLargeInsideArraysOnALaterLine",
+                                  "{\"$id\": \"data/Bad\", \"$type\": \"SampleData\",\n  \"a\": [ [1, 2], { \"b/c\": "
+                                  "[ 0, -2e308 ] } ] }",
+                                  "data/Bad.asset.json: /a/1/b~1c/1: number overflow at line 2, column 32: -2e308 is "
+                                  "too large for a number"},
+                      HostileCase{"MalformedJsonKeepsTheParsersLineAndColumn",
+                                  R"({"$id": "data/Bad", "$type": "SampleData", "_value": })",
                                   "data/Bad.asset.json: /: malformed JSON: "}),
     [](const auto& info) { return std::string(info.param.name); });
 

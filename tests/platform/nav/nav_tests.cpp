@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -301,6 +302,72 @@ TEST_F(NavTest, ABuildWithoutGeometryFailsWithAnErrorNamingTheSurface) {
     EXPECT_FALSE(Build());
     EXPECT_FALSE(NavMesh::HasData());
     EXPECT_TRUE(log->ContainsSubstring("[NavMeshSurface]: Navigation build failed | name = Surface"));
+}
+
+// Geometry a designer slip gives (a box of size 0, a ground of 400,000 km, a wall of size -2147483648, a cell
+// size of a hundredth or a billionth): the grid is checked before the library sees it, so the build fails,
+// logged with the reason, and leaves no mesh instead of crashing or taking gigabytes.
+struct GridCase {
+    const char* name;
+    Vector3 size;
+    float cellSize;
+    const char* reason;
+};
+
+class NavGridTest : public NavTest, public testing::WithParamInterface<GridCase> {};
+
+TEST_P(NavGridTest, AGridTheBuildCannotMakeIsRefusedBeforeAnyCell) {
+    const GridCase& c = GetParam();
+    Box("Ground", Vector3(0.f, -0.5f, 0.f), c.size);
+    NavMeshSurface& surface = Surface();
+    surface.cellSize = c.cellSize;
+    _surface = &surface;
+    EXPECT_FALSE(Build());
+    EXPECT_FALSE(NavMesh::HasData());
+    EXPECT_TRUE(log->ContainsSubstring("[NavMeshSurface]: Navigation build failed | name = Surface, reason = "));
+    EXPECT_TRUE(log->ContainsSubstring(c.reason)) << testing::PrintToString(log->Lines());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grid, NavGridTest,
+    testing::Values(GridCase{"ZeroBox", Vector3(0.f), 1.f / 6, "less than one cell"},
+                    GridCase{"HugeGround", Vector3(4e8f, 1.f, 4e8f), 1.f / 6, "passes the cap"},
+                    GridCase{"WallOfIntMin", Vector3(-2147483648.f, 1.f, 1.f), 1.f / 6, "passes the cap"},
+                    GridCase{"HundredthCell", Vector3(60.f, 1.f, 60.f), 0.01f, "passes the cap"},
+                    GridCase{"BillionthCell", Vector3(20.f, 1.f, 20.f), 1e-9f, "passes the cap"}),
+    [](const testing::TestParamInfo<GridCase>& info) { return std::string(info.param.name); });
+
+// Over a tiny cell size the lengths in cells are no ints (12 / 1e-9): held at the cap, never converted out of
+// range; ordinary settings convert as the build always did.
+TEST_F(NavTest, LengthsInCellsAreHeldAtTheCapForATinyCellSize) {
+    NavMeshSurface& surface = Surface();
+    NavCellSettings cells = surface.CellSettings();
+    EXPECT_EQ(cells.walkableHeight, 20);  // 2 / 0.1
+    EXPECT_EQ(cells.walkableClimb, 4);    // 0.4 / 0.1
+    EXPECT_EQ(cells.walkableRadius, 3);   // 0.5 * 6
+    EXPECT_EQ(cells.maxEdgeLen, 72);      // 12 * 6
+    surface.cellSize = 1e-9f;
+    surface.cellHeight = 1e-9f;
+    cells = surface.CellSettings();
+    EXPECT_EQ(cells.walkableHeight, NavMeshSurface::kMaxCellsOfASetting);
+    EXPECT_EQ(cells.walkableClimb, NavMeshSurface::kMaxCellsOfASetting);
+    EXPECT_EQ(cells.walkableRadius, NavMeshSurface::kMaxCellsOfASetting);
+    EXPECT_EQ(cells.maxEdgeLen, NavMeshSurface::kMaxCellsOfASetting);
+}
+
+TEST(NavGridCheck, CountsCellsAsTheBuildRoundsThemAndNamesEachProblem) {
+    const NavGrid ok = NavMeshSurface::CheckGrid(Vector3(-10.f, -1.f, -10.f), Vector3(10.f, 0.f, 10.f), 0.25f, 0.1f);
+    EXPECT_TRUE(ok.problem.empty()) << ok.problem;
+    EXPECT_EQ(ok.width, 80);
+    EXPECT_EQ(ok.height, 80);
+    // Exactly at the cap is still a grid.
+    EXPECT_TRUE(NavMeshSurface::CheckGrid(Vector3(0.f), Vector3(2000.f, 1.f, 2000.f), 1.f, 0.1f).problem.empty());
+    EXPECT_FALSE(NavMeshSurface::CheckGrid(Vector3(0.f), Vector3(2001.f, 1.f, 2000.f), 1.f, 0.1f).problem.empty());
+    EXPECT_EQ(NavMeshSurface::CheckGrid(Vector3(0.f), Vector3(std::numeric_limits<float>::infinity()), 1.f, 0.1f)
+                  .problem,
+              "the level geometry is not finite");
+    EXPECT_EQ(NavMeshSurface::CheckGrid(Vector3(0.f), Vector3(1.f), 0.f, 0.1f).problem,
+              "cellSize and cellHeight must be positive");
 }
 
 }  // namespace

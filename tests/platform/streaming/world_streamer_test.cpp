@@ -1,6 +1,7 @@
 #include "platform/streaming/world_streamer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/scene_object.h"
 #include "tests/support/engine_test.h"
@@ -42,6 +43,36 @@ protected:
 TEST(WorldTileNames, CarryTheGridLabelAndSignedCoordinates) {
     EXPECT_EQ(WorldStreamer::TileName("SceneLevelSize_2", 0, 5), "SceneLevelSize_2_x0_z5");
     EXPECT_EQ(WorldStreamer::TileName("SceneLevelSize_2", -1, -12), "SceneLevelSize_2_x-1_z-12");
+}
+
+// Only an index that is an int (with room for the search around it) names a tile: a tiny tile size or a far
+// source gives none, rather than whatever an out-of-range conversion happens to give.
+TEST(WorldTileIndex, IsTheFloorOfThePositionOverTheTileSizeOrNone) {
+    struct Case {
+        float coordinate;
+        float tileSize;
+        bool named;
+        std::int32_t index;
+    };
+    for (const Case& c : {Case{250.f, 100.f, true, 2}, Case{-0.5f, 100.f, true, -1}, Case{-100.f, 100.f, true, -1},
+                          Case{3.f, 1e-9f, false, 0}, Case{-3.f, 1e-9f, false, 0}, Case{3e9f, 1.f, false, 0},
+                          Case{1e9f, 1.f, true, 1000000000}, Case{1.f, 0.f, false, 0},
+                          Case{std::nanf(""), 1.f, false, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.coordinate << " / " << c.tileSize);
+        std::int32_t index = 0;
+        EXPECT_EQ(WorldStreamer::TileIndexOf(c.coordinate, c.tileSize, index), c.named);
+        if (c.named) {
+            EXPECT_EQ(index, c.index);
+        }
+    }
+}
+
+TEST_F(WorldStreamerTest, ASourceBeyondEveryTileIndexLoadsNothingAndStaysSettled) {
+    streamer->tileSize = 1e-9f;
+    player->transform().SetPosition(Vector3(3.f, 0.f, 0.f));
+    streamer->Evaluate();
+    EXPECT_TRUE(streamer->LoadedTiles().empty());
+    EXPECT_FLOAT_EQ(streamer->LoadingProgress(), 1.f);
 }
 
 TEST_F(WorldStreamerTest, ProgressIsZeroBeforeTheFirstEvaluationAndRisesAsTilesArrive) {

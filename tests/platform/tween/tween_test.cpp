@@ -7,6 +7,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/time/time.h"
 #include "platform/tween/tween.h"
+#include "platform/tween/tween_core.h"
 #include "tests/support/engine_test.h"
 
 namespace Korvane::Testing {
@@ -101,6 +102,37 @@ TEST_F(TweenTest, EndlessLoopsRunUntilKilled) {
     EXPECT_EQ(t.CompletedLoops(), 20);
     t.Kill();
     EXPECT_FALSE(t.IsActive());
+}
+
+// Cycles far shorter than a frame: the count of cycles crossed is no int, or a billion callbacks in one
+// frame. An update crosses at most the cap, so the tween runs slow rather than hanging the frame.
+TEST_F(TweenTest, CyclesFarShorterThanAFrameAreCappedPerUpdate) {
+    struct Case {
+        float duration;
+        int loops;
+    };
+    for (const Case& c : {Case{1e-11f, -1}, Case{1e-30f, -1}, Case{1e-11f, 2000000000}}) {
+        SCOPED_TRACE(testing::Message() << c.duration << " x " << c.loops);
+        int steps = 0;
+        Tween t = ToTen(c.duration);
+        t.SetLoops(c.loops).SetEase(Ease::Linear).OnStepComplete([&steps] { ++steps; });
+        Step(3);
+        EXPECT_TRUE(t.IsPlaying());
+        EXPECT_EQ(t.CompletedLoops(), 3 * detail::TweenCore::kMaxCyclesPerUpdate);
+        EXPECT_EQ(steps, 3 * detail::TweenCore::kMaxCyclesPerUpdate);
+        t.Kill();
+    }
+}
+
+// Under the cap a short finite tween still ends in the update that passes its end, every cycle reported.
+TEST_F(TweenTest, AFiniteTweenWithinTheCapStillEndsInOneUpdate) {
+    int steps = 0;
+    Tween t = ToTen(1e-5f);
+    t.SetLoops(500).SetEase(Ease::Linear).OnStepComplete([&steps] { ++steps; });
+    Step(1);
+    EXPECT_FALSE(t.IsActive());
+    EXPECT_EQ(steps, 500);
+    EXPECT_FLOAT_EQ(value, 10);
 }
 
 TEST_F(TweenTest, ASequenceRunsAppendJoinInsertIntervalsAndCallbacksInTimelineOrderPerLoop) {

@@ -157,6 +157,34 @@ protected:
     PopupUIManager* manager = nullptr;
 };
 
+// One entry of the popup list that names a missing asset is that list's error alone: the entry is skipped, the
+// other popups still open, and the scene that holds the list builds as written.
+class PopupListTest : public Testing::ContentTest {};
+
+TEST_F(PopupListTest, AnEntryNamingAMissingAssetIsSkippedAloneAndTheSceneStillBuilds) {
+    Write("templates/popups/Pause.template.json", PopupTemplate("templates/popups/Pause", "Pause", "PopupUI", ""));
+    Write("data/popups/PausePopup.asset.json", PopupAsset("PausePopup", "templates/popups/Pause"));
+    Write("data/popups/ShopPopup.asset.json", PopupAsset("ShopPopup", "templates/popups/Pause"));
+    Write("data/popups/PopupManager.asset.json", R"({"$id": "data/popups/PopupManager", "$type": "PopupManager",
+        "name": "PopupManager", "fields": {"_popups": [
+          {"$asset": "data/popups/PausePopup"}, {"$asset": "data/popups/Missing"}, null,
+          {"$asset": "data/popups/ShopPopup"}]}})");
+    Write("scenes/S.scene.json", R"({"$id": "scenes/S", "$type": "Scene", "name": "S", "objects": [
+        {"name": "Canvas", "components": [ {"type": "PopupUIManager",
+          "fields": {"_popupManager": {"$asset": "data/popups/PopupManager"}}} ]} ]})");
+    ASSERT_TRUE(Platform::Content::Mount(root));
+    engine().LoadSceneNow("S", Platform::LoadSceneMode::Single);
+
+    EXPECT_EQ(OnlyError(), "data/popups/PopupManager.asset.json: /fields/_popups/1: no asset with id "
+                           "\"data/popups/Missing\"");
+    EXPECT_FALSE(log->ContainsSubstring("failed to build")) << testing::PrintToString(log->Lines());
+    auto* list = dynamic_cast<PopupManager*>(Platform::Content::LoadAsset("data/popups/PopupManager"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Popups().size(), 2u);
+    EXPECT_NE(list->FindPopup(PopupNames::PausePopup), nullptr);
+    EXPECT_NE(list->FindPopup(PopupNames::ShopPopup), nullptr);
+}
+
 TEST_F(PopupsTest, AShowLoadsTheTemplateUnderTheParentAndItsButtonClosesItThroughTheHitTest) {
     Show(PopupNames::PausePopup);
     EXPECT_TRUE(manager->IsPopupLoading(PopupNames::PausePopup));

@@ -328,6 +328,9 @@ TEST_P(SpreadTest, SpreadsTheRewardOverTheThrowers) {
             sum += t->GetMaxAmount();
         }
         EXPECT_EQ(sum, c.expectedSum) << "seed " << seed;
+        // A reward past the cap is spread as the cap, and said so: one draw per unit must not stall the frame.
+        EXPECT_EQ(log->ContainsSubstring("[LevelManager]: The soft reward passes the cap"),
+                  c.reward > LevelManager::kMaxSpreadSoftReward);
         for (SceneObject* o : made) Object::Destroy(o);
         Frames(1);
     }
@@ -339,7 +342,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SpreadCase{"TwoOverFiveKeepsTheTemplatesAndPicksTwice", 2, 5, 5, 3, 5 * 3 + 2},
                       SpreadCase{"OnlyThrowersReceive", 10, 4, 2, 0, 10},
                       SpreadCase{"NoEnemies", 10, 0, 0, 0, 0}, SpreadCase{"NoThrowers", 10, 3, 0, 0, 0},
-                      SpreadCase{"PerOfOneGivesOne", 5, 3, 3, 0, 5}),
+                      SpreadCase{"PerOfOneGivesOne", 5, 3, 3, 0, 5},
+                      SpreadCase{"AtTheCapSpreadsWhole", LevelManager::kMaxSpreadSoftReward, 3, 3, 0,
+                                 LevelManager::kMaxSpreadSoftReward},
+                      SpreadCase{"PastTheCapSpreadsTheCap", 2000000000, 3, 3, 0, LevelManager::kMaxSpreadSoftReward}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SpreadTest, TheFirstPassGivesEachThrowerBelowItsShare) {

@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "characters/attributes.h"
 #include "characters/main_character_controller.h"
 #include "services/analytics/analytics.h"
@@ -61,6 +63,19 @@ TEST_F(TargetRulesTest, EliminationCountsEveryDeathAndReportsAgainBelowZero) {
     EXPECT_EQ(counts.calls, expected);
     EXPECT_EQ(reports, 2);  // at 0 and again at -1: the flow latches, not the rule
     EXPECT_EQ(Scripts::Utils::Analytics::DynamicData.GetInt("EnemiesKilled"), 4);
+}
+
+// A count at the bottom of int (content validate refuses, a run must survive) stays used up on every kill.
+TEST_F(TargetRulesTest, ACountAtTheLowestIntStaysUsedUpInsteadOfWrapping) {
+    Recorder<int, int> counts(EventMessage::ChangeMissionTypeTargetsCount);
+    int reports = 0;
+    const int lowest = std::numeric_limits<int>::min();
+    Rule<EliminationTargetRules>(1, lowest, reports);
+    EnemyDies();
+    EnemyDies();
+    const std::vector<std::tuple<int, int>> expected{{1, lowest}, {1, lowest}};
+    EXPECT_EQ(counts.calls, expected);
+    EXPECT_EQ(reports, 2);
 }
 
 TEST_F(TargetRulesTest, ADestroyedRuleStopsCounting) {
