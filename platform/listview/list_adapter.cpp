@@ -7,6 +7,8 @@
 #include "platform/core/engine.h"
 #include "platform/log/debug.h"
 #include "platform/log/trace.h"
+#include "platform/math/mathf.h"
+#include "platform/reflect/type_info.h"
 #include "platform/time/time.h"
 
 namespace Korvane::Platform {
@@ -43,6 +45,23 @@ float ListAdapterBase::MaxScrollPosition() const {
     return std::max(0.f, ContentLength() - ViewportLength());
 }
 
+void ListAdapterBase::CheckLoaded(LoadContext& context) const {
+    const std::string type = Type() != nullptr ? Type()->name : std::string("ListAdapter");
+    auto missing = [&](const char* field, const char* what) {
+        PointerScope fields(context, "fields");
+        PointerScope at(context, field);
+        context.Error(type + " has no " + what + ": the list would stay empty and never report initialized");
+    };
+    if (itemTemplate.IsEmpty()) missing("itemTemplate", "item template");
+    if (content.IsEmpty()) missing("content", "content");
+    if (viewport.IsEmpty()) missing("viewport", "viewport");
+    if (!(itemSize > 0)) {
+        PointerScope fields(context, "fields");
+        PointerScope at(context, "itemSize");
+        context.Error(type + " itemSize " + FormatShortest(itemSize) + " is not positive");
+    }
+}
+
 void ListAdapterBase::SetScrollPosition(float pixels) {
     const float clamped = std::isfinite(pixels) ? std::clamp(pixels, 0.f, MaxScrollPosition()) : 0.f;
     if (clamped == _position) return;
@@ -60,7 +79,7 @@ void ListAdapterBase::Start() {
         return;
     }
     if (!(itemSize > 0)) Debug::LogError("[ListAdapter]: " + sceneObject().name() + " itemSize " +
-                                         std::to_string(itemSize) + " is not positive | 1 is used");
+                                         FormatShortest(itemSize) + " is not positive | 1 is used");
     // The template is a pattern: a live copy of it under the content would be hit and shown as a row.
     if (itemTemplate->transform().IsChildOf(content->transform())) itemTemplate->SetActive(false);
     _capacity = static_cast<int>(std::ceil(ViewportLength() / Stride())) + 1;
