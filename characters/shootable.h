@@ -37,6 +37,9 @@ public:
     // logged) when neither is above 0.
     static int PoolSize(float shotGap, float cooldown);
 
+    // A projectile of this weapon touched `target`: the weapon's hit when the target's layer is attacked.
+    void OnProjectileCollision(Platform::Collider& target, Platform::Vector3 direction, Platform::Vector3 position);
+
     const std::vector<Platform::Ref<ProjectileBase>>& Projectiles() const { return _projectiles; }
     int ProjectileIndex() const { return _projectileIndex; }
 
