@@ -52,27 +52,29 @@ constexpr ByVariable kCloseVariable = &PopupUIManager::ClosePopup;
 
 void PopupUIManager::OnEnable() {
     s_instance = Platform::Ref<PopupUIManager>(this);
-    EventController::Subscribe<EventMessage::ShowPopupByEnum>(this, kShow);
-    EventController::Subscribe<EventMessage::ShowPopupByVariable>(this, kShowVariable);
-    EventController::Subscribe<EventMessage::ShowPopupByEnumInstantly>(this, kShowInstantly);
-    EventController::Subscribe<EventMessage::ShowPopupByVariableInstantly>(this, kShowVariableInstantly);
-    EventController::Subscribe<EventMessage::SetPopupInQueueByEnum>(this, kQueue);
-    EventController::Subscribe<EventMessage::SetPopupInQueueByVariable>(this, kQueueVariable);
-    EventController::Subscribe<EventMessage::ClosePopupByEnum>(this, kClose);
-    EventController::Subscribe<EventMessage::ClosePopupByVariable>(this, kCloseVariable);
+    EventController::Subscribe<EventMessage::ShowPopupByEnum>(this, kShow, "PopupUIManager.ShowPopup");
+    EventController::Subscribe<EventMessage::ShowPopupByVariable>(this, kShowVariable, "PopupUIManager.ShowPopup");
+    EventController::Subscribe<EventMessage::ShowPopupByEnumInstantly>(this, kShowInstantly, "PopupUIManager.ShowPopupInstantly");
+    EventController::Subscribe<EventMessage::ShowPopupByVariableInstantly>(this, kShowVariableInstantly,
+                                                                       "PopupUIManager.ShowPopupInstantly");
+    EventController::Subscribe<EventMessage::SetPopupInQueueByEnum>(this, kQueue, "PopupUIManager.SetPopupInQueue");
+    EventController::Subscribe<EventMessage::SetPopupInQueueByVariable>(this, kQueueVariable, "PopupUIManager.SetPopupInQueue");
+    EventController::Subscribe<EventMessage::ClosePopupByEnum>(this, kClose, "PopupUIManager.ClosePopup");
+    EventController::Subscribe<EventMessage::ClosePopupByVariable>(this, kCloseVariable, "PopupUIManager.ClosePopup");
     EventController::Subscribe<EventMessage::LoadScene>(this, &PopupUIManager::OnSceneLeaving);
     EventController::Subscribe<EventMessage::ReloadScene>(this, &PopupUIManager::OnSceneReloading);
 }
 
 void PopupUIManager::OnDisable() {
-    EventController::Unsubscribe<EventMessage::ShowPopupByEnum>(this, kShow);
-    EventController::Unsubscribe<EventMessage::ShowPopupByVariable>(this, kShowVariable);
-    EventController::Unsubscribe<EventMessage::ShowPopupByEnumInstantly>(this, kShowInstantly);
-    EventController::Unsubscribe<EventMessage::ShowPopupByVariableInstantly>(this, kShowVariableInstantly);
-    EventController::Unsubscribe<EventMessage::SetPopupInQueueByEnum>(this, kQueue);
-    EventController::Unsubscribe<EventMessage::SetPopupInQueueByVariable>(this, kQueueVariable);
-    EventController::Unsubscribe<EventMessage::ClosePopupByEnum>(this, kClose);
-    EventController::Unsubscribe<EventMessage::ClosePopupByVariable>(this, kCloseVariable);
+    EventController::Unsubscribe<EventMessage::ShowPopupByEnum>(this, kShow, "PopupUIManager.ShowPopup");
+    EventController::Unsubscribe<EventMessage::ShowPopupByVariable>(this, kShowVariable, "PopupUIManager.ShowPopup");
+    EventController::Unsubscribe<EventMessage::ShowPopupByEnumInstantly>(this, kShowInstantly, "PopupUIManager.ShowPopupInstantly");
+    EventController::Unsubscribe<EventMessage::ShowPopupByVariableInstantly>(this, kShowVariableInstantly,
+                                                                       "PopupUIManager.ShowPopupInstantly");
+    EventController::Unsubscribe<EventMessage::SetPopupInQueueByEnum>(this, kQueue, "PopupUIManager.SetPopupInQueue");
+    EventController::Unsubscribe<EventMessage::SetPopupInQueueByVariable>(this, kQueueVariable, "PopupUIManager.SetPopupInQueue");
+    EventController::Unsubscribe<EventMessage::ClosePopupByEnum>(this, kClose, "PopupUIManager.ClosePopup");
+    EventController::Unsubscribe<EventMessage::ClosePopupByVariable>(this, kCloseVariable, "PopupUIManager.ClosePopup");
     EventController::Unsubscribe<EventMessage::LoadScene>(this, &PopupUIManager::OnSceneLeaving);
     EventController::Unsubscribe<EventMessage::ReloadScene>(this, &PopupUIManager::OnSceneReloading);
 }

@@ -240,19 +240,16 @@ INSTANTIATE_TEST_SUITE_P(
                                false}),
     [](const testing::TestParamInfo<WanderCase>& info) { return std::string(info.param.name); });
 
-// The candidate 4.76 west lies on a floor of its own, cut off from the start: no path can be planned to it,
-// which counts as too long, so the wander does not take it.
+// A wanderer 3 units above the floor (mid-jump, say) is too far from the mesh to plan from, while its candidate
+// 4.76 west still samples onto the floor below: the unplannable path counts as too long, so it is not taken.
 TEST_F(ActionTest, AWanderCandidateThatCannotBePlannedCountsAsTooLong) {
-    Box("Start", Vector3(3.f, -0.5f, 0.f), Vector3(6.f, 1.f, 6.f));
-    Box("Island", Vector3(-4.f, -0.5f, 0.f), Vector3(3.f, 1.f, 6.f));
-    SceneObject* navigation = SceneObject::Create("Navigation");
-    ASSERT_TRUE(navigation->AddComponent<Platform::NavMeshSurface>()->BuildNavMesh());
-    OneState("Island", "{\"type\": \"MotorWander\", \"fields\": {\"minWanderDistance\": 6, "
-                       "\"maxWanderDistance\": 6, \"maxWanderPathLength\": 25, \"targetRetries\": 1}}");
-    SceneObject& o = Character("Wanderer", Vector3(1.f, 0.f, 0.f));
-    StateMachine& fsm = Machine(o, "Island");
+    Level();
+    OneState("Aloft", "{\"type\": \"MotorWander\", \"fields\": {\"minWanderDistance\": 6, "
+                      "\"maxWanderDistance\": 6, \"maxWanderPathLength\": 25, \"targetRetries\": 1}}");
+    SceneObject& o = Character("Wanderer", Vector3(0.f, 3.f, 0.f));
+    StateMachine& fsm = Machine(o, "Aloft");
     for (int i = 0; i < 20; ++i) QueueWest(random, 0.5);
-    Frames(3);
+    Frames(1);
     EXPECT_FALSE(ActionOf<MotorWander>(fsm).destinationOnceSettled);
 }
 
