@@ -40,6 +40,12 @@ void PopupUI::LockControls() {
     group->SetEnabled(true);
 }
 
+void PopupUI::UnlockControls() {
+    if (!_controlsLocked || _isClosing) return;
+    _controlsLocked = false;
+    if (auto* group = sceneObject().GetComponent<Platform::CanvasGroup>()) group->interactable = true;
+}
+
 void PopupUI::ClosePopup() {
     if (_isClosing) return;
     _isClosing = true;

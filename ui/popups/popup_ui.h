@@ -34,6 +34,8 @@ public:
     bool IsClosing() const { return _isClosing; }
     // No control of the popup takes a tap from here on (the instance is closing or its scene is being left).
     void LockControls();
+    // Lifts a lock that is not a close's (a leave that never happened); a closing popup stays locked.
+    void UnlockControls();
     bool AreControlsLocked() const { return _controlsLocked; }
 
     // An override stores the name (calls this) before it reads its arguments; it may run again on an open

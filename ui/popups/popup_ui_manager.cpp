@@ -85,6 +85,16 @@ void PopupUIManager::OnSceneReloading() { LockOpenPopups(); }
 void PopupUIManager::LockOpenPopups() {
     for (auto& [name, popup] : _openedPopups)
         if (PopupUI* live = popup.Get()) live->LockControls();
+    StartCoroutine(LiftLeaveLock(Platform::Ref<PopupUIManager>(this), ++_leaves));
+}
+
+Platform::Routine PopupUIManager::LiftLeaveLock(Platform::Ref<PopupUIManager> manager, std::uint64_t leave) {
+    co_await Platform::WaitForSecondsRealtime{kLeaveLockSeconds};
+    PopupUIManager* self = manager.Get();
+    if (self == nullptr || self->_leaves != leave) co_return;  // gone with its scene, or a later leave waits
+    Platform::Debug::LogWarning("[PopupUIManager]: The scene was not left; its popups take taps again");
+    for (auto& [name, popup] : self->_openedPopups)
+        if (PopupUI* live = popup.Get()) live->UnlockControls();
 }
 
 bool PopupUIManager::IsPopupOpened(PopupNames popupName) const {

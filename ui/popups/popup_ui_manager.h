@@ -26,6 +26,10 @@ using HelpfulScripts::DataAssets::VariablePopupNames;
 
 class PopupUIManager final : public Platform::Behaviour {
 public:
+    // Real seconds after a leave request at which a scene that is still here unlocks its popups; longer than
+    // any loader fade, during which the loader drops repeated requests anyway.
+    static constexpr float kLeaveLockSeconds = 5.f;
+
     static void Reflect(Platform::TypeBuilder<PopupUIManager>& type) {
         type.Field("_popupManager", &PopupUIManager::_popupManager)
             .Field("_popupsParent", &PopupUIManager::_popupsParent);
@@ -85,10 +89,12 @@ private:
     };
 
     // A load of another scene (or this one again) is on its way: no open popup acts on a further tap, so a
-    // hammered retry or continue leaves once.
+    // hammered retry or continue leaves once. A scene still here long after (its load failed, logged by the
+    // loader) gets its popups' taps back rather than leaving the player stuck.
     void OnSceneLeaving(std::string sceneName);
     void OnSceneReloading();
     void LockOpenPopups();
+    static Platform::Routine LiftLeaveLock(Platform::Ref<PopupUIManager> manager, std::uint64_t leave);
 
     void FinishLoading(PopupNames popupName, std::uint64_t generation, bool loaded);
     void Register(PopupNames popupName, PopupUI& popup, const PopupArgs& args, int shows);
@@ -102,6 +108,7 @@ private:
     std::map<PopupNames, Platform::Ref<PopupUI>> _openedPopups;
     std::map<PopupNames, Loading> _loadingPopups;
     std::uint64_t _nextGeneration = 1;
+    std::uint64_t _leaves = 0;
     std::deque<PopupNames> _popupsQueue;
     std::deque<PopupArgs> _popupArgsQueue;
     std::vector<PopupNames> _openedQueuePopups;

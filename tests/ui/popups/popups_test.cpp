@@ -357,6 +357,20 @@ INSTANTIATE_TEST_SUITE_P(Locks, PopupLockTest,
                                          LockCase{"load", PopupNames::PausePopup, "Canvas/Pause/CloseButton", 0}),
                          [](const testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });
 
+// A leave that never happens (the load failed, the loader logged it): the popups take taps again later
+// instead of leaving the player stuck.
+TEST_F(PopupsTest, ALeaveThatNeverHappensGivesThePopupsTheirTapsBack) {
+    Show(PopupNames::PausePopup);
+    Step(2);
+    EventController::Raise<EventMessage::ReloadScene>();
+    Step(64);  // a second
+    EXPECT_FALSE(UiHarness::Click("Canvas/Pause/CloseButton"));
+    Step(64 * 5);
+    EXPECT_TRUE(log->Contains("[PopupUIManager]: The scene was not left; its popups take taps again"));
+    EXPECT_TRUE(UiHarness::Click("Canvas/Pause/CloseButton"));
+    EXPECT_FALSE(manager->IsPopupOpened(PopupNames::PausePopup));
+}
+
 TEST_F(PopupsTest, AClosedInstanceLateCloseTweenDoesNotCloseTheNextInstance) {
     Show(PopupNames::SettingsPopup);
     Step(2);
