@@ -140,7 +140,19 @@ void InventoryEquipment::NextEquipment() {
     }
     Platform::ItemDefinition* definition =
         _equipmentItems[static_cast<std::size_t>(_currentEquipmentIndex)].Get();
-    Equip(MainRecordOf(definition), definition);
+    ItemInfo record = MainRecordOf(definition);
+    if (record.IsEmpty() && Shows(definition) && _inventory.Get() != nullptr) {
+        // A one-entry list meets the shown item again: that very item goes back to the main collection and
+        // is taken anew (a fresh instance, its uses left kept), instead of a second copy by definition.
+        Platform::Inventory* inventory = _inventory.Get();
+        const Equippable* shown = _currentEquippable.Get();
+        const ItemInfo shownRecord{1, shown->ItemInfo().item, inventory->EquippedItemCollection().weak_from_this()};
+        if (shownRecord.item && inventory->EquippedItemCollection().Contains(*shownRecord.item)) {
+            inventory->MainItemCollection().AddItem(shownRecord);
+            record = MainRecordOf(definition);
+        }
+    }
+    Equip(record, definition);
     IncrementEquipmentIndex();
 }
 

@@ -25,7 +25,13 @@ using Platform::Vector3;
 
 namespace {
 constexpr float kLevelEpsilon = 1e-6f;
+
+void StrikeIfAttacked(const WeaponStrike& strike, Platform::LayerMask layers, Platform::Collider& target,
+                      Vector3 direction, Vector3 position) {
+    if (layers.Contains(Platform::LayerIndex(target.sceneObject().layer())))
+        strike.Apply(target, direction, position, 1.f);
 }
+}  // namespace
 
 void Shootable::Reflect(Platform::TypeBuilder<Shootable>& type) {
     type.Field("_shotOrigin", &Shootable::_shotOrigin)
@@ -94,8 +100,7 @@ void Shootable::InitProjectiles(int count) {
     const Platform::LayerMask layers = _layersToAttack;
     ProjectileBase::CollisionCallback onCollision = [strike, layers](Platform::Collider& target,
                                                                      Vector3 direction, Vector3 position) {
-        if (layers.Contains(Platform::LayerIndex(target.sceneObject().layer())))
-            strike->Apply(target, direction, position, 1.f);
+        StrikeIfAttacked(*strike, layers, target, direction, position);
     };
     for (int i = 0; i < count; ++i) {
         Platform::AssetHandle<Platform::SceneObject> handle =
@@ -116,6 +121,10 @@ void Shootable::InitProjectiles(int count) {
         _projectiles.emplace_back(projectile);
         _projectileOperationHandles.push_back(std::move(handle));
     }
+}
+
+void Shootable::OnProjectileCollision(Platform::Collider& target, Vector3 direction, Vector3 position) {
+    StrikeIfAttacked(*Strike(), _layersToAttack, target, direction, position);
 }
 
 bool Shootable::Use(bool inUse) {

@@ -40,6 +40,9 @@ public:
     // the pair breaks. `korvane validate` holds item content to the same rule.
     static bool CheckShotTiming(float shotGap, float cooldown);
 
+    // A projectile of this weapon touched `target`: the weapon's hit when the target's layer is attacked.
+    void OnProjectileCollision(Platform::Collider& target, Platform::Vector3 direction, Platform::Vector3 position);
+
     const std::vector<Platform::Ref<ProjectileBase>>& Projectiles() const { return _projectiles; }
     int ProjectileIndex() const { return _projectileIndex; }
 

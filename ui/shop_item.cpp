@@ -239,34 +239,37 @@ void ShopItem::Fail() {
     OnPurchaseFail.Invoke();
 }
 
-bool ShopItem::PayWithCurrency(const std::string& currencyKey) {
+bool ShopItem::OnBuySuccess(const std::function<bool()>& pay) {
     auto batch = SaveStore::BeginBatch();
-    bool ok = SaveStore::SaveInt(currencyKey, SaveStore::LoadInt(currencyKey, 0) - _priceAmount);
+    bool ok = pay ? pay() : true;
     ok = WriteGrants() && ok;
-    return batch.Commit() && ok;
+    if (!(batch.Commit() && ok)) {
+        _plannedSlots.clear();
+        Fail();
+        return false;
+    }
+    AnnounceGrants();
+    return true;
 }
 
 void ShopItem::OnBuyButton() {
     const std::string hardKey = Keys::Key(GameValues::HardCurrency);
     const std::string softKey = Keys::Key(GameValues::SoftCurrency);
+    auto payWith = [this](const std::string& currencyKey) {
+        return [this, currencyKey] {
+            return SaveStore::SaveInt(currencyKey, SaveStore::LoadInt(currencyKey, 0) - _priceAmount);
+        };
+    };
     if (_payByHardCurrency && SaveStore::LoadInt(hardKey, 0) >= _priceAmount) {
         const int price = _priceAmount;
-        if (!PayWithCurrency(hardKey)) {
-            Fail();
-            return;
-        }
-        AnnounceGrants();
+        if (!OnBuySuccess(payWith(hardKey))) return;
         EventController::Raise<EventMessage::SetHardCurrencyUI>(SaveStore::LoadInt(hardKey, 0), true);
         SendSinkAnalyticsEvent(CurrencyTypes::Hard, price);
         return;
     }
     if (_payBySoftCurrency && SaveStore::LoadInt(softKey, 0) >= _priceAmount) {
         const int price = _priceAmount;
-        if (!PayWithCurrency(softKey)) {
-            Fail();
-            return;
-        }
-        AnnounceGrants();
+        if (!OnBuySuccess(payWith(softKey))) return;
         const int soft = SaveStore::LoadInt(softKey, 0);
         EventController::Raise<EventMessage::SetSoftCurrencyUI>(soft, true);
         EventController::Raise<EventMessage::OnSoftCurrencyChange>(soft);
@@ -306,30 +309,20 @@ void ShopItem::OnRewardedAdEnd(bool isSuccessful) {
     }
     if (_adsItemId.empty()) {
         _priceAmount -= 1;
-        if (_priceAmount <= 0) {
-            auto batch = SaveStore::BeginBatch();
-            const bool ok = WriteGrants();
-            if (batch.Commit() && ok)
-                AnnounceGrants();
-            else
-                Fail();
-        }
+        if (_priceAmount <= 0) OnBuySuccess();
     } else {
         BuildKeyNames();
         const int left = SaveStore::LoadInt(_adsWatchCountName, 0) - 1;
-        auto batch = SaveStore::BeginBatch();
-        bool ok = SaveStore::SaveInt(_adsWatchCountName, left);
-        const bool finished = left <= 0;
-        if (finished) {
-            ok = SaveStore::SaveLong(_adsLastTimeWatchName,
-                                     InternetTime::UnixSecondsNow() - kLastTimeWatchOffsetSeconds) && ok;
-            ok = WriteGrants() && ok;
-        }
-        const bool written = batch.Commit() && ok;
-        if (!written)
+        if (left <= 0) {
+            OnBuySuccess([this, left] {
+                const bool counted = SaveStore::SaveInt(_adsWatchCountName, left);
+                return SaveStore::SaveLong(_adsLastTimeWatchName,
+                                           InternetTime::UnixSecondsNow() - kLastTimeWatchOffsetSeconds) &&
+                       counted;
+            });
+        } else if (!SaveStore::SaveInt(_adsWatchCountName, left)) {
             Fail();
-        else if (finished)
-            AnnounceGrants();
+        }
     }
     CheckItemAvailability();
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,10 @@ public:
     void AlreadyPurchased();
     void OnBuyButton();
     void OnRewardedAdEnd(bool isSuccessful);
+    // The grants of a completed purchase, in order. `pay` writes the price (or the last watch of a cycle) into
+    // the same save batch as the grants; the player sees the grants, and the success event fires, only once
+    // that batch is written, else the purchase fails. True when it was written.
+    bool OnBuySuccess(const std::function<bool()>& pay = {});
     bool IsRewardAdsAvailable(std::int64_t lastTime) const;
     bool IsAllSelectedWeaponsPurchased() const;
     bool IsAllSelectedHeroesPurchased() const;
@@ -102,8 +107,6 @@ private:
     void BuildKeyNames();
     void ShowRewardAmount();
     void ShowCoolDown();
-    // Pays with saved currency inside one batch with the grants. False when the batch did not reach the disk.
-    bool PayWithCurrency(const std::string& currencyKey);
     // The grants' save writes, inside the caller's batch; false when a write was refused.
     bool WriteGrants();
     // What the player sees of a written grant: plates, bursts, loadout, new-item popups, the success event.

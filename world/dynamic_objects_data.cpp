@@ -14,8 +14,8 @@ using Platform::Vector3;
 
 namespace {
 
-constexpr std::string_view kExistingKey = "ExistingDynamicObjects";
-constexpr std::string_view kOnceSpawnedKey = "OnceSpawnedDynamicObjects";
+constexpr std::string_view kExistingKey = DynamicObjectsData::_existingDynamicObjectsKey;
+constexpr std::string_view kOnceSpawnedKey = DynamicObjectsData::_onceSpawnedDynamicObjectsKey;
 
 DynamicObjectsState& State() {
     auto& state = Platform::Engine::Current().Subsystem<DynamicObjectsState>();

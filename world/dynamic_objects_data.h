@@ -35,7 +35,11 @@ struct SectorCoord {
 class DynamicObjectsData final {
 public:
     static constexpr std::string_view DynamicObjectSaveName = "DynamicObjects";
+    // The main save file's keys of the two lists.
+    static constexpr std::string_view _existingDynamicObjectsKey = "ExistingDynamicObjects";
+    static constexpr std::string_view _onceSpawnedDynamicObjectsKey = "OnceSpawnedDynamicObjects";
     static constexpr float SectorSize = 50.f;
+    // The save store's own file extension (a project setting, so read when asked).
     static const std::string& DynamicObjectSaveExtension();
 
     // The sector of a world position: floor(x / 50), floor(z / 50); none for a position that is not finite

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "game_data/asset_container.h"
@@ -253,19 +254,23 @@ Platform::Routine LevelCompletedPopup::AnnounceLevelRoutine(Platform::Ref<LevelC
         return manager == nullptr || !manager->IsPopupOpened(PopupNames::NewLevelPopup);
     }};
     if (!self) co_return;
-    PopupUIManager* manager = PopupUIManager::Instance();
-    if (manager == nullptr) {
-        self.Get()->ResumeExperienceCount();
-        co_return;
-    }
-    const Platform::Callback resume = [self] {
+    // Resumed once per level-up: by the new-level popup as it starts closing, or here when it never opened.
+    auto resumed = std::make_shared<bool>(false);
+    const Platform::Callback resume = [self, resumed] {
+        if (*resumed) return;
+        *resumed = true;
         if (LevelCompletedPopup* popup = self.Get()) popup->ResumeExperienceCount();
     };
+    // On the bus, so the run trace and any listener see the level-up as they see every other show.
+    EventController::Raise<EventMessage::ShowPopupByEnum>(PopupNames::NewLevelPopup,
+                                                          PopupArgs{Platform::Boxed::Of(row), resume});
     // A popup that cannot be shown (logged by the service) must not hold the count for good.
-    manager->ShowPopupAsync(PopupNames::NewLevelPopup, PopupArgs{Platform::Boxed::Of(row), resume},
-                            [resume](bool opened) {
-                                if (!opened) resume();
-                            });
+    co_await Platform::WaitUntil{[] {
+        const PopupUIManager* manager = PopupUIManager::Instance();
+        return manager == nullptr || !manager->IsPopupLoading(PopupNames::NewLevelPopup);
+    }};
+    const PopupUIManager* manager = PopupUIManager::Instance();
+    if (manager == nullptr || !manager->IsPopupOpened(PopupNames::NewLevelPopup)) resume();
 }
 
 Platform::Tween LevelCompletedPopup::ShowButton(Platform::SceneObject* button) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "platform/log/debug.h"
+#include "platform/ui/canvas.h"
 #include "toolkit/events/event_controller.h"
 #include "ui/popups/popup_ui_manager.h"
 
@@ -28,9 +29,27 @@ void PopupUI::RequestClose() const {
     EventController::Raise<EventMessage::ClosePopupByEnum>(_popupName);
 }
 
+void PopupUI::LockControls() {
+    if (_controlsLocked) return;
+    _controlsLocked = true;
+    // A group on the root answers for every control under it; taps still land on the popup (nothing
+    // behind it takes them) but no button, toggle or slider acts.
+    auto* group = sceneObject().GetComponent<Platform::CanvasGroup>();
+    if (group == nullptr) group = sceneObject().AddComponent<Platform::CanvasGroup>();
+    group->interactable = false;
+    group->SetEnabled(true);
+}
+
+void PopupUI::UnlockControls() {
+    if (!_controlsLocked || _isClosing) return;
+    _controlsLocked = false;
+    if (auto* group = sceneObject().GetComponent<Platform::CanvasGroup>()) group->interactable = true;
+}
+
 void PopupUI::ClosePopup() {
     if (_isClosing) return;
     _isClosing = true;
+    LockControls();
     if (_tweenIndexesOnClose.empty()) {
         RequestClose();
         return;

@@ -32,30 +32,69 @@ Platform::AnalyticsFields PopupField(PopupNames popupName) {
 
 }  // namespace
 
+namespace {
+
+// The handlers share their names across the enum and variable forms, so each subscription names its form.
+using ByName = void (PopupUIManager::*)(PopupNames, const PopupArgs&);
+using ByVariable = void (PopupUIManager::*)(VariablePopupNames*);
+using CloseByName = void (PopupUIManager::*)(PopupNames);
+
+constexpr ByName kShow = &PopupUIManager::ShowPopup;
+constexpr ByVariable kShowVariable = &PopupUIManager::ShowPopup;
+constexpr ByName kShowInstantly = &PopupUIManager::ShowPopupInstantly;
+constexpr ByVariable kShowVariableInstantly = &PopupUIManager::ShowPopupInstantly;
+constexpr ByName kQueue = &PopupUIManager::SetPopupInQueue;
+constexpr ByVariable kQueueVariable = &PopupUIManager::SetPopupInQueue;
+constexpr CloseByName kClose = &PopupUIManager::ClosePopup;
+constexpr ByVariable kCloseVariable = &PopupUIManager::ClosePopup;
+
+}  // namespace
+
 void PopupUIManager::OnEnable() {
     s_instance = Platform::Ref<PopupUIManager>(this);
-    EventController::Subscribe<EventMessage::ShowPopupByEnum>(this, &PopupUIManager::ShowPopupByEnum);
-    EventController::Subscribe<EventMessage::ShowPopupByVariable>(this, &PopupUIManager::ShowPopupByVariable);
-    EventController::Subscribe<EventMessage::ShowPopupByEnumInstantly>(this, &PopupUIManager::ShowPopupByEnumInstantly);
-    EventController::Subscribe<EventMessage::ShowPopupByVariableInstantly>(
-        this, &PopupUIManager::ShowPopupByVariableInstantly);
-    EventController::Subscribe<EventMessage::SetPopupInQueueByEnum>(this, &PopupUIManager::SetPopupInQueueByEnum);
-    EventController::Subscribe<EventMessage::SetPopupInQueueByVariable>(this, &PopupUIManager::SetPopupInQueueByVariable);
-    EventController::Subscribe<EventMessage::ClosePopupByEnum>(this, &PopupUIManager::ClosePopupByEnum);
-    EventController::Subscribe<EventMessage::ClosePopupByVariable>(this, &PopupUIManager::ClosePopupByVariable);
+    EventController::Subscribe<EventMessage::ShowPopupByEnum>(this, kShow, "PopupUIManager.ShowPopup");
+    EventController::Subscribe<EventMessage::ShowPopupByVariable>(this, kShowVariable, "PopupUIManager.ShowPopup");
+    EventController::Subscribe<EventMessage::ShowPopupByEnumInstantly>(this, kShowInstantly, "PopupUIManager.ShowPopupInstantly");
+    EventController::Subscribe<EventMessage::ShowPopupByVariableInstantly>(this, kShowVariableInstantly,
+                                                                       "PopupUIManager.ShowPopupInstantly");
+    EventController::Subscribe<EventMessage::SetPopupInQueueByEnum>(this, kQueue, "PopupUIManager.SetPopupInQueue");
+    EventController::Subscribe<EventMessage::SetPopupInQueueByVariable>(this, kQueueVariable, "PopupUIManager.SetPopupInQueue");
+    EventController::Subscribe<EventMessage::ClosePopupByEnum>(this, kClose, "PopupUIManager.ClosePopup");
+    EventController::Subscribe<EventMessage::ClosePopupByVariable>(this, kCloseVariable, "PopupUIManager.ClosePopup");
+    EventController::Subscribe<EventMessage::LoadScene>(this, &PopupUIManager::OnSceneLeaving);
+    EventController::Subscribe<EventMessage::ReloadScene>(this, &PopupUIManager::OnSceneReloading);
 }
 
 void PopupUIManager::OnDisable() {
-    EventController::Unsubscribe<EventMessage::ShowPopupByEnum>(this, &PopupUIManager::ShowPopupByEnum);
-    EventController::Unsubscribe<EventMessage::ShowPopupByVariable>(this, &PopupUIManager::ShowPopupByVariable);
-    EventController::Unsubscribe<EventMessage::ShowPopupByEnumInstantly>(this, &PopupUIManager::ShowPopupByEnumInstantly);
-    EventController::Unsubscribe<EventMessage::ShowPopupByVariableInstantly>(
-        this, &PopupUIManager::ShowPopupByVariableInstantly);
-    EventController::Unsubscribe<EventMessage::SetPopupInQueueByEnum>(this, &PopupUIManager::SetPopupInQueueByEnum);
-    EventController::Unsubscribe<EventMessage::SetPopupInQueueByVariable>(
-        this, &PopupUIManager::SetPopupInQueueByVariable);
-    EventController::Unsubscribe<EventMessage::ClosePopupByEnum>(this, &PopupUIManager::ClosePopupByEnum);
-    EventController::Unsubscribe<EventMessage::ClosePopupByVariable>(this, &PopupUIManager::ClosePopupByVariable);
+    EventController::Unsubscribe<EventMessage::ShowPopupByEnum>(this, kShow, "PopupUIManager.ShowPopup");
+    EventController::Unsubscribe<EventMessage::ShowPopupByVariable>(this, kShowVariable, "PopupUIManager.ShowPopup");
+    EventController::Unsubscribe<EventMessage::ShowPopupByEnumInstantly>(this, kShowInstantly, "PopupUIManager.ShowPopupInstantly");
+    EventController::Unsubscribe<EventMessage::ShowPopupByVariableInstantly>(this, kShowVariableInstantly,
+                                                                       "PopupUIManager.ShowPopupInstantly");
+    EventController::Unsubscribe<EventMessage::SetPopupInQueueByEnum>(this, kQueue, "PopupUIManager.SetPopupInQueue");
+    EventController::Unsubscribe<EventMessage::SetPopupInQueueByVariable>(this, kQueueVariable, "PopupUIManager.SetPopupInQueue");
+    EventController::Unsubscribe<EventMessage::ClosePopupByEnum>(this, kClose, "PopupUIManager.ClosePopup");
+    EventController::Unsubscribe<EventMessage::ClosePopupByVariable>(this, kCloseVariable, "PopupUIManager.ClosePopup");
+    EventController::Unsubscribe<EventMessage::LoadScene>(this, &PopupUIManager::OnSceneLeaving);
+    EventController::Unsubscribe<EventMessage::ReloadScene>(this, &PopupUIManager::OnSceneReloading);
+}
+
+void PopupUIManager::OnSceneLeaving(std::string /*sceneName*/) { LockOpenPopups(); }
+void PopupUIManager::OnSceneReloading() { LockOpenPopups(); }
+
+void PopupUIManager::LockOpenPopups() {
+    for (auto& [name, popup] : _openedPopups)
+        if (PopupUI* live = popup.Get()) live->LockControls();
+    StartCoroutine(LiftLeaveLock(Platform::Ref<PopupUIManager>(this), ++_leaves));
+}
+
+Platform::Routine PopupUIManager::LiftLeaveLock(Platform::Ref<PopupUIManager> manager, std::uint64_t leave) {
+    co_await Platform::WaitForSecondsRealtime{kLeaveLockSeconds};
+    PopupUIManager* self = manager.Get();
+    if (self == nullptr || self->_leaves != leave) co_return;  // gone with its scene, or a later leave waits
+    Platform::Debug::LogWarning("[PopupUIManager]: The scene was not left; its popups take taps again");
+    for (auto& [name, popup] : self->_openedPopups)
+        if (PopupUI* live = popup.Get()) live->UnlockControls();
 }
 
 bool PopupUIManager::IsPopupOpened(PopupNames popupName) const {
@@ -157,7 +196,7 @@ void PopupUIManager::FinishLoading(PopupNames popupName, std::uint64_t generatio
     for (auto& ended : loading.onEnded) ended(popup != nullptr);
 }
 
-void PopupUIManager::ShowPopupInstantly(PopupNames popupName, PopupArgs args) {
+void PopupUIManager::ShowPopupInstantly(PopupNames popupName, const PopupArgs& args) {
     if (auto it = _loadingPopups.find(popupName); it != _loadingPopups.end()) {
         // Finishes the pending load now, so this request meets the one instance instead of making another.
         Platform::AssetHandle<Platform::SceneObject> handle = it->second.handle;
@@ -180,9 +219,9 @@ void PopupUIManager::ShowPopupInstantly(PopupNames popupName, PopupArgs args) {
     if (PopupUI* popup = PopupOf(popupName, *instance)) Register(popupName, *popup, args, 1);
 }
 
-void PopupUIManager::SetPopupInQueue(PopupNames popupName, PopupArgs args) {
+void PopupUIManager::SetPopupInQueue(PopupNames popupName, const PopupArgs& args) {
     _popupsQueue.push_back(popupName);
-    _popupArgsQueue.push_back(std::move(args));
+    _popupArgsQueue.push_back(args);
     HelpfulScripts::Utils::RoutineController::StartRoutine(PopupQueueRoutine(Platform::Ref<PopupUIManager>(this)),
                                                            "PopupQueueRoutine");
 }
@@ -244,19 +283,19 @@ bool VariableName(VariablePopupNames* variable, PopupNames& out) {
 
 }  // namespace
 
-void PopupUIManager::ShowPopupByVariable(VariablePopupNames* variable) {
+void PopupUIManager::ShowPopup(VariablePopupNames* variable) {
     PopupNames name{};
     if (VariableName(variable, name)) ShowPopupAsync(name, {});
 }
-void PopupUIManager::ShowPopupByVariableInstantly(VariablePopupNames* variable) {
+void PopupUIManager::ShowPopupInstantly(VariablePopupNames* variable) {
     PopupNames name{};
     if (VariableName(variable, name)) ShowPopupInstantly(name, {});
 }
-void PopupUIManager::SetPopupInQueueByVariable(VariablePopupNames* variable) {
+void PopupUIManager::SetPopupInQueue(VariablePopupNames* variable) {
     PopupNames name{};
     if (VariableName(variable, name)) SetPopupInQueue(name, {});
 }
-void PopupUIManager::ClosePopupByVariable(VariablePopupNames* variable) {
+void PopupUIManager::ClosePopup(VariablePopupNames* variable) {
     PopupNames name{};
     if (VariableName(variable, name)) ClosePopup(name);
 }

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "platform/assets/assets.h"
@@ -25,6 +26,10 @@ using HelpfulScripts::DataAssets::VariablePopupNames;
 
 class PopupUIManager final : public Platform::Behaviour {
 public:
+    // Real seconds after a leave request at which a scene that is still here unlocks its popups; longer than
+    // any loader fade, during which the loader drops repeated requests anyway.
+    static constexpr float kLeaveLockSeconds = 5.f;
+
     static void Reflect(Platform::TypeBuilder<PopupUIManager>& type) {
         type.Field("_popupManager", &PopupUIManager::_popupManager)
             .Field("_popupsParent", &PopupUIManager::_popupsParent);
@@ -51,11 +56,19 @@ public:
 
     // Starts the show and returns; `onEnded` receives whether the popup is open when the show has ended.
     void ShowPopupAsync(PopupNames popupName, PopupArgs args, std::function<void(bool)> onEnded = {});
+
+    // ---- the bus handlers (ShowPopupBy..., SetPopupInQueueBy..., ClosePopupBy...), also called directly ----
+    // Asynchronous show; the variable form passes no arguments.
+    void ShowPopup(PopupNames popupName, const PopupArgs& args) { ShowPopupAsync(popupName, args); }
+    void ShowPopup(VariablePopupNames* variable);
     // Open when it returns, unless its template failed (logged). A name without a template throws
     // NullReferenceError to the caller.
-    void ShowPopupInstantly(PopupNames popupName, PopupArgs args);
-    void SetPopupInQueue(PopupNames popupName, PopupArgs args);
+    void ShowPopupInstantly(PopupNames popupName, const PopupArgs& args);
+    void ShowPopupInstantly(VariablePopupNames* variable);
+    void SetPopupInQueue(PopupNames popupName, const PopupArgs& args);
+    void SetPopupInQueue(VariablePopupNames* variable);
     void ClosePopup(PopupNames popupName);
+    void ClosePopup(VariablePopupNames* variable);
 
     Platform::Ref<PopupManager> _popupManager;
     Platform::Ref<Platform::Transform> _popupsParent;
@@ -75,14 +88,13 @@ private:
         std::vector<std::function<void(bool)>> onEnded;
     };
 
-    void ShowPopupByEnum(PopupNames popupName, const PopupArgs& args) { ShowPopupAsync(popupName, args); }
-    void ShowPopupByVariable(VariablePopupNames* variable);
-    void ShowPopupByEnumInstantly(PopupNames popupName, const PopupArgs& args) { ShowPopupInstantly(popupName, args); }
-    void ShowPopupByVariableInstantly(VariablePopupNames* variable);
-    void SetPopupInQueueByEnum(PopupNames popupName, const PopupArgs& args) { SetPopupInQueue(popupName, args); }
-    void SetPopupInQueueByVariable(VariablePopupNames* variable);
-    void ClosePopupByEnum(PopupNames popupName) { ClosePopup(popupName); }
-    void ClosePopupByVariable(VariablePopupNames* variable);
+    // A load of another scene (or this one again) is on its way: no open popup acts on a further tap, so a
+    // hammered retry or continue leaves once. A scene still here long after (its load failed, logged by the
+    // loader) gets its popups' taps back rather than leaving the player stuck.
+    void OnSceneLeaving(std::string sceneName);
+    void OnSceneReloading();
+    void LockOpenPopups();
+    static Platform::Routine LiftLeaveLock(Platform::Ref<PopupUIManager> manager, std::uint64_t leave);
 
     void FinishLoading(PopupNames popupName, std::uint64_t generation, bool loaded);
     void Register(PopupNames popupName, PopupUI& popup, const PopupArgs& args, int shows);
@@ -96,6 +108,7 @@ private:
     std::map<PopupNames, Platform::Ref<PopupUI>> _openedPopups;
     std::map<PopupNames, Loading> _loadingPopups;
     std::uint64_t _nextGeneration = 1;
+    std::uint64_t _leaves = 0;
     std::deque<PopupNames> _popupsQueue;
     std::deque<PopupArgs> _popupArgsQueue;
     std::vector<PopupNames> _openedQueuePopups;

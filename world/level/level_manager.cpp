@@ -45,16 +45,6 @@ using Utils::GameValues;
 using Utils::GameValuesKeys;
 using namespace Platform;
 
-namespace {
-
-int SaturatedAdd(int a, int b) {
-    const auto sum = static_cast<std::int64_t>(a) + b;
-    return static_cast<int>(
-        std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-}  // namespace
-
 void LevelManager::Reflect(TypeBuilder<LevelManager>& type) {
     type.Field("_navMesh", &LevelManager::_navMesh)
         .Field("_gameMusic", &LevelManager::_gameMusic)
@@ -275,10 +265,11 @@ void LevelManager::FreezeLevel() {
     const Ref<Object> link(this);
     Tween timeScale = Tw::To([] { return Time::timeScale(); },
                              [](float v) { Time::SetTimeScale(std::max(0.f, v)); }, 0.f, kFreezeSeconds);
-    timeScale.SetEase(Ease::Linear).SetUpdate(true).SetLink(link);
+    // No ease of its own: the tween library's default, as every tween the level does not tune.
+    timeScale.SetUpdate(true).SetLink(link);
     Tween fixedStep = Tw::To([] { return Time::fixedDeltaTime(); },
                              [](float v) { Time::SetFixedDeltaTime(std::max(0.f, v)); }, 0.f, kFreezeSeconds);
-    fixedStep.SetEase(Ease::Linear).SetUpdate(true).SetLink(link);
+    fixedStep.SetUpdate(true).SetLink(link);
 
     Ref<LevelManager> self(this);
     Sequence show = Tw::Sequence();

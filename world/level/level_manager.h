@@ -5,6 +5,8 @@
 // the next scene. A level template that cannot be made sends the player back to the map.
 #pragma once
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -35,9 +37,16 @@ public:
 
     static void Reflect(Platform::TypeBuilder<LevelManager>& type);
 
-    // Bus handlers, subscribed while enabled.
-    void OnAddSoftCurrency(int value) { _softCurrencyEarned += value; }
-    void OnAddHardCurrency(int value) { _hardCurrencyEarned += value; }
+    static int SaturatedAdd(int sum, int value) {
+        const long long total = static_cast<long long>(sum) + value;
+        return static_cast<int>(std::clamp<long long>(total, std::numeric_limits<int>::min(),
+                                                       std::numeric_limits<int>::max()));
+    }
+
+    // Bus handlers, subscribed while enabled. The sums saturate at the int range, as the saved sums do: a
+    // content amount near the limit never wraps the level's earnings negative.
+    void OnAddSoftCurrency(int value) { _softCurrencyEarned = SaturatedAdd(_softCurrencyEarned, value); }
+    void OnAddHardCurrency(int value) { _hardCurrencyEarned = SaturatedAdd(_hardCurrencyEarned, value); }
     void SetLevelCompleteDelay(float value) { _levelCompleteDelay = value; }
 
     int SoftCurrencyEarned() const { return _softCurrencyEarned; }

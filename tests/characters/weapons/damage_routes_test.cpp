@@ -175,6 +175,34 @@ INSTANTIATE_TEST_SUITE_P(Layers, FriendlyFireTest,
                              return std::string(info.param.name);
                          });
 
+// The weapon leaves the hand (and is destroyed) while its bullet flies: the bullet still deals the weapon's
+// hit when it arrives.
+TEST_F(WeaponsTest, ABulletStillFlyingAfterItsWeaponIsGoneDealsTheWeaponsDamage) {
+    Holder h = MakeHolder({"Gun", "Axe"});
+    Ref<Shootable> gun{static_cast<Shootable*>(h.slot->CurrentEquippable())};
+    SceneObject* target = SceneObject::Create("Target");
+    target->SetActive(false);
+    target->transform().SetPosition(Vector3(0.f, 0.f, 6.f));
+    target->AddComponent<Tags>()->tags = {
+        Platform::Assets::LoadAssetBlocking<Tag>(Platform::AssetReference("data/tags/CharacterTag"))};
+    auto* character = target->AddComponent<MainCharacterController>();
+    target->SetActive(true);
+    Step(1);
+    ASSERT_TRUE(gun->Use(true));
+    Step(1);  // the shot leaves at the late frame
+    const Ref<ProjectileBase> bullet = gun->Projectiles()[0];
+    ASSERT_TRUE(bullet && bullet->IsStarted());
+    h.slot->NextEquipment();  // the axe: the gun is removed
+    Step(2);
+    ASSERT_FALSE(gun);
+    ASSERT_TRUE(bullet && bullet->IsStarted());
+    ASSERT_TRUE(CharacterHits().empty());
+    Step(40);
+    ASSERT_EQ(CharacterHits().size(), 1u);
+    EXPECT_EQ(CharacterHits()[0].target, character);
+    EXPECT_EQ(CharacterHits()[0].hit.damage, 10.f);
+}
+
 }  // namespace
 }  // namespace Korvane::Scripts::Characters::Testing
 

@@ -80,6 +80,25 @@ TEST_F(SlotTest, UsesLeftStayWithTheItemAcrossCyclingAndHiding) {
     EXPECT_EQ(h.slot->CurrentEquippable()->UsageCount(), 2);
 }
 
+// A one-entry list: the next entry in turn is the weapon in hand. It comes back as a fresh instance of the
+// same item, never as a second copy (which would refill a limited weapon and then alternate two copies).
+TEST_F(SlotTest, AOneEntryListReEquipsTheShownItemWithoutASecondCopy) {
+    Holder h = MakeHolder({"Gun"}, true, {3});
+    const Ref<Platform::ItemDefinition> gun{Definition("Gun")};
+    h.slot->UseEquipment(true);
+    ASSERT_EQ(h.slot->CurrentEquippable()->UsageCount(), 2);
+    for (int next = 0; next < 3; ++next) {
+        SCOPED_TRACE(next);
+        Ref<Equippable> before{h.slot->CurrentEquippable()};
+        h.slot->NextEquipment();
+        ASSERT_EQ(Shown(*h.slot), "Gun");
+        EXPECT_NE(h.slot->CurrentEquippable(), before.Get());  // a fresh instance
+        EXPECT_EQ(h.slot->CurrentEquippable()->UsageCount(), 2);
+        EXPECT_EQ(h.inventory->EquippedItemCollection().GetItemAmount(gun), 1);
+        EXPECT_EQ(h.inventory->MainItemCollection().GetItemAmount(gun), 0);
+    }
+}
+
 TEST_F(SlotTest, CooldownsLiveWithTheInstanceAndStandStillWhileNothingUsesIt) {
     Holder h = MakeHolder({"Axe", "Gun"});
     ASSERT_EQ(Shown(*h.slot), "Axe");

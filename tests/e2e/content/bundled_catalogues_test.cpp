@@ -9,6 +9,9 @@
 #include "platform/content/content.h"
 #include "platform/core/scene_object.h"
 #include "platform/save/save_store.h"
+#include "platform/fsm/state_machine_asset.h"
+#include "characters/shootable.h"
+#include "toolkit/gameplay/noise_ai_notifier.h"
 #include "tests/e2e/content/bundled_fixture.h"
 #include "toolkit/events/event_controller.h"
 #include "toolkit/events/message_traits.h"
@@ -29,6 +32,41 @@ protected:
         return dynamic_cast<T*>(Content::LoadAsset(id));
     }
 };
+
+// Enemies hear shots: every bundled weapon that shoots carries its noise notifier, whose event the bundled
+// enemy machines answer.
+TEST_F(BundledCataloguesTest, EveryShootingWeaponMakesANoiseTheEnemyMachinesAnswer) {
+    ASSERT_TRUE(Content::Mount(BundledContent()));
+    auto* weapons = Load<WeaponInfos>("data/catalogues/WeaponInfos");
+    ASSERT_NE(weapons, nullptr);
+    std::vector<std::string> templates;
+    for (const auto& weapon : weapons->WeaponsInfos())
+        if (weapon) templates.push_back(weapon->WeaponTemplateAsset().guid);
+    templates.push_back("templates/weapons/EnemyRifle");  // the enemies' own
+    int shooting = 0;
+    for (const std::string& id : templates) {
+        SCOPED_TRACE(id);
+        SceneObject* instance = Assets::Instantiate(AssetReference(id)).Get();
+        ASSERT_NE(instance, nullptr);
+        const auto* shootable = instance->GetComponent<Scripts::Characters::Shootable>();
+        if (shootable == nullptr) continue;
+        ++shooting;
+        const auto* notifier = shootable->_noiseAINotifier.Get();
+        ASSERT_NE(notifier, nullptr);
+        ASSERT_TRUE(notifier->_eventName);
+        const std::string event = notifier->_eventName->Value();
+        for (const char* machine : {"fsm/EnemyGrunt", "fsm/EnemyIdle"}) {
+            const auto* fsm = Load<StateMachineAsset>(machine);
+            ASSERT_NE(fsm, nullptr) << machine;
+            bool answered = false;
+            for (const FsmTransitionDef& t : fsm->GlobalTransitions()) answered = answered || t.event == event;
+            for (const auto& state : fsm->States())
+                for (const FsmTransitionDef& t : state.transitions) answered = answered || t.event == event;
+            EXPECT_TRUE(answered) << machine << " answers no " << event;
+        }
+    }
+    EXPECT_GE(shooting, 3);
+}
 
 TEST_F(BundledCataloguesTest, TheGameCataloguesLoadWithTheirTables) {
     ASSERT_TRUE(Content::Mount(BundledContent()));

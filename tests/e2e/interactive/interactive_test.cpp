@@ -143,6 +143,36 @@ TEST_F(InteractiveTest, AnExplosionFiltersByItsTagsAndDamagesPropsThroughTheirDa
     EXPECT_FALSE(alive);  // the explosion destroyed itself, and its own body was left alone
 }
 
+// A hit that sets the same explosion off again (a chain back to the barrel that started it): the second
+// blast sweeps into a buffer of its own, so the first still walks every hit it found.
+TEST_F(InteractiveTest, AnExplosionSetOffAgainWhileItWalksItsHitsStillReachesEveryHitOfTheFirst) {
+    Floor();
+    Rig east = Target("East", Vector3(3.f, 0.01f, 0.f), {"CharacterTag"}, 1000.f);
+    Rig west = Target("West", Vector3(-3.f, 0.01f, 0.f), {"CharacterTag"}, 1000.f);
+    SceneObject* bomb = SceneObject::Create("Bomb");
+    bomb->transform().SetPosition(Vector3(0.f, 0.01f, 0.f));
+    auto* explosion = bomb->AddComponent<ExplodableObject>();
+    explosion->_radius = 10.f;
+    explosion->_maxDamage = 10.f;
+    Simulate(2);
+    int hits[2] = {0, 0};
+    bool again = false;
+    auto onHit = [&](int who) {
+        ++hits[who];
+        if (again) return;
+        again = true;
+        // Far from everything: the second blast finds nothing to hit.
+        bomb->transform().SetPosition(Vector3(0.f, 0.01f, 500.f));
+        explosion->Explode();
+    };
+    Platform::Connection eastHit = east.controller->OnDamage.Add([&](float, Vector3) { onHit(0); });
+    Platform::Connection westHit = west.controller->OnDamage.Add([&](float, Vector3) { onHit(1); });
+    explosion->Explode();
+    EXPECT_TRUE(again);
+    EXPECT_EQ(hits[0], 1);
+    EXPECT_EQ(hits[1], 1);
+}
+
 TEST_F(InteractiveTest, ABodyWithTwoCollidersInTheRadiusIsHitOncePerCollider) {
     SceneObject* twin = SceneObject::Create("Twin");
     twin->SetActive(false);

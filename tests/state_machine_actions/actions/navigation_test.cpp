@@ -240,6 +240,19 @@ INSTANTIATE_TEST_SUITE_P(
                                false}),
     [](const testing::TestParamInfo<WanderCase>& info) { return std::string(info.param.name); });
 
+// A wanderer 3 units above the floor (mid-jump, say) is too far from the mesh to plan from, while its candidate
+// 4.76 west still samples onto the floor below: the unplannable path counts as too long, so it is not taken.
+TEST_F(ActionTest, AWanderCandidateThatCannotBePlannedCountsAsTooLong) {
+    Level();
+    OneState("Aloft", "{\"type\": \"MotorWander\", \"fields\": {\"minWanderDistance\": 6, "
+                      "\"maxWanderDistance\": 6, \"maxWanderPathLength\": 25, \"targetRetries\": 1}}");
+    SceneObject& o = Character("Wanderer", Vector3(0.f, 3.f, 0.f));
+    StateMachine& fsm = Machine(o, "Aloft");
+    for (int i = 0; i < 20; ++i) QueueWest(random, 0.5);
+    Frames(1);
+    EXPECT_FALSE(ActionOf<MotorWander>(fsm).destinationOnceSettled);
+}
+
 TEST_F(ActionTest, AWanderEnteredAgainDoesNotReportTheDestinationOfItsEarlierVisit) {
     Level();
     OneState("Again",

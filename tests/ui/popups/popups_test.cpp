@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
 #include "platform/ui/ui_harness.h"
 #include "services/analytics/analytics.h"
 #include "tests/platform/content/content_fixture.h"
@@ -330,6 +332,71 @@ TEST_F(PopupsTest, CloseTable) {
     EXPECT_FALSE(manager->IsPopupOpened(PopupNames::PausePopup));
     EXPECT_EQ(Instances("Pause"), 0);
     EXPECT_TRUE(PopupEvents().empty());
+}
+
+// A popup that is closing, or whose scene is being left, takes no more taps: its buttons do nothing.
+struct LockCase {
+    const char* name;
+    PopupNames popup;
+    const char* button;
+    int firstTaps;  // taps that act before the lock
+};
+void PrintTo(const LockCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PopupLockTest : public PopupsTest, public testing::WithParamInterface<LockCase> {
+protected:
+    static void Leave(const std::string& how) {
+        if (how == "reload")
+            EventController::Raise<EventMessage::ReloadScene>();
+        else if (how == "load")
+            EventController::Raise<EventMessage::LoadScene>(std::string("MapScene"));
+    }
+};
+
+TEST_P(PopupLockTest, NoButtonOfAClosingOrLeavingPopupActs) {
+    const LockCase& c = GetParam();
+    Show(c.popup);
+    Step(2);
+    PopupUI* popup = manager->OpenedPopup(c.popup);
+    ASSERT_NE(popup, nullptr);
+    SceneObject* object = UiHarness::Find(c.button);
+    ASSERT_NE(object, nullptr);
+    int acted = 0;
+    object->GetComponent<Platform::Button>()->onClick.AddListener([&acted] { ++acted; });
+    const std::string how = c.name;
+    if (how == "closing") {
+        ASSERT_TRUE(UiHarness::Click(c.button));  // starts the half-second shrink
+    } else {
+        Leave(how);
+    }
+    for (int tap = 0; tap < 5; ++tap) {
+        EXPECT_FALSE(UiHarness::Click(c.button)) << tap;
+        Step(2, 1.f / 64);
+    }
+    EXPECT_EQ(acted, c.firstTaps);
+    EXPECT_TRUE(popup->AreControlsLocked());
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, PopupLockTest,
+                         testing::Values(LockCase{"closing", PopupNames::SettingsPopup, "Canvas/Shrink/CloseButton", 1},
+                                         LockCase{"reload", PopupNames::PausePopup, "Canvas/Pause/CloseButton", 0},
+                                         LockCase{"load", PopupNames::PausePopup, "Canvas/Pause/CloseButton", 0}),
+                         [](const testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });
+
+// A leave that never happens (the load failed, the loader logged it): the popups take taps again later
+// instead of leaving the player stuck.
+TEST_F(PopupsTest, ALeaveThatNeverHappensGivesThePopupsTheirTapsBack) {
+    Show(PopupNames::PausePopup);
+    Step(2);
+    EventController::Raise<EventMessage::ReloadScene>();
+    Step(64);  // a second
+    EXPECT_FALSE(UiHarness::Click("Canvas/Pause/CloseButton"));
+    Step(64 * 5);
+    EXPECT_TRUE(log->Contains("[PopupUIManager]: The scene was not left; its popups take taps again"));
+    EXPECT_TRUE(UiHarness::Click("Canvas/Pause/CloseButton"));
+    EXPECT_FALSE(manager->IsPopupOpened(PopupNames::PausePopup));
 }
 
 TEST_F(PopupsTest, AClosedInstanceLateCloseTweenDoesNotCloseTheNextInstance) {

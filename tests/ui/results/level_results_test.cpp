@@ -81,9 +81,20 @@ TEST_P(ExperienceCountTest, TheBarLevelsUpThroughTheTableAndEveryLevelReachedIsA
     const ExpCase& c = GetParam();
     Boot();
     ASSERT_TRUE(SaveStore::SaveInt("ExpPoints", c.before + c.earned));
+    // Every level-up is asked for on the bus, where the trace and any listener see it.
+    std::vector<int> raised;
+    const Platform::HandlerKey key = EventController::AddListener(
+        EventMessage::ShowPopupByEnum, std::function<void(PopupNames, PopupArgs)>([&](PopupNames name, PopupArgs args) {
+            if (name != PopupNames::NewLevelPopup || args.empty()) return;
+            const auto* boxed = std::get_if<Platform::Boxed>(&args[0]);
+            const auto* row = boxed != nullptr ? boxed->As<Scripts::Game::PlayerLevelsTableModel>() : nullptr;
+            raised.push_back(row != nullptr ? row->LevelNum : -1);
+        }));
     LevelCompletedPopup* popup = ShowCompleted(0, 0, c.earned);
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(RunToContinue(), c.announced);
+    EventController::RemoveListener(EventMessage::ShowPopupByEnum, key);
+    EXPECT_EQ(raised, c.announced);
     EXPECT_EQ(popup->CurrentLevel(), c.level);
     EXPECT_EQ(TextAt("Canvas/LevelCompletedPopup/Panel/ExpBar/LevelNumber"), std::to_string(c.level));
     EXPECT_EQ(TextAt("Canvas/LevelCompletedPopup/Panel/ExpBar/SliderValue"), c.bar);
@@ -374,6 +385,45 @@ TEST_F(LevelFailedTest, TheOffersReviveTheRetryReloadsAndAWonLevelClosesThePopup
     EXPECT_EQ(SaveStore::LoadInt("FailedCount", 0), 3);
     EXPECT_EQ(log->CountErrors(), 0) << testing::PrintToString(log->Lines(Platform::LogType::Error));
 }
+
+// One tap, one payment: a player hammering a button (a tap every two frames) pays, revives or leaves once
+// per opening, however many taps land while the popup closes or the scene is being left.
+struct HammerCase {
+    const char* name;
+    const char* button;
+    int revives;
+    int reloads;
+    int hardLeft;  // of 5
+};
+void PrintTo(const HammerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HammerTest : public LevelFailedTest, public testing::WithParamInterface<HammerCase> {};
+
+TEST_P(HammerTest, ATapEveryTwoFramesActsOncePerOpening) {
+    const HammerCase& c = GetParam();
+    Boot();
+    ASSERT_TRUE(SaveStore::SaveInt("HardCurrency", 5));
+    ASSERT_NE(Fail(), nullptr);
+    Step(170);  // the retry has come
+    const std::string button = std::string("Canvas/LevelFailedPopup/Panel/") + c.button;
+    ASSERT_TRUE(Visible(button));
+    for (int tap = 0; tap < 40; ++tap) {
+        UiHarness::Click(button);
+        Step(2);
+    }
+    EXPECT_EQ(CountRaised("RevivePlayer"), c.revives);
+    EXPECT_EQ(CountRaised("ReloadScene"), c.reloads);
+    EXPECT_EQ(SaveStore::LoadInt("HardCurrency", -1), c.hardLeft);
+    EXPECT_EQ(log->CountErrors(), 0) << testing::PrintToString(log->Lines(Platform::LogType::Error));
+}
+
+INSTANTIATE_TEST_SUITE_P(Taps, HammerTest,
+                         testing::Values(HammerCase{"GemRevive", "ReviveGemButton", 1, 0, 4},
+                                         HammerCase{"AdRevive", "ReviveAdsButton", 1, 0, 5},
+                                         HammerCase{"Retry", "RetryButton", 0, 1, 5}),
+                         [](const testing::TestParamInfo<HammerCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace Korvane::Testing

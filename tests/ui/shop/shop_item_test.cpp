@@ -139,6 +139,29 @@ TEST_F(ShopItemTest, OnlyTheAnswerToAnOffersOwnRequestGrants) {
     EXPECT_EQ(second.successes, 1);
 }
 
+TEST_F(ShopItemTest, ASecondTapWhileTheFirstAdIsOnIsAnsweredAloneAndTheDisplacedAnswerDecidesNothing) {
+    Offer& offer = MakeOffer("Twice", [](ShopItem& item) {
+        item._payByAds = true;
+        item._priceAmount = 1;
+        item._giveSoftCurrencyReward = true;
+        item._softCurrencyRewardAmount = 10;
+    });
+    ads->Enqueue(Platform::AdsScript{Platform::AdsOutcome::Watched, 5});
+    ads->Enqueue(Platform::AdsScript{Platform::AdsOutcome::Watched, 5});
+    ASSERT_TRUE(UiHarness::Click(offer.buttonPath));
+    ASSERT_TRUE(offer.item->IsWaitingForAd());
+    // The same offer again, its first advertisement still on: the controller answers the first request
+    // "no reward" at once, and only the answer to the second request counts.
+    ASSERT_TRUE(UiHarness::Click(offer.buttonPath));
+    EXPECT_EQ(offer.failures, 0);
+    EXPECT_TRUE(offer.item->IsWaitingForAd());
+    engine().RunUntil([&] { return !offer.item->IsWaitingForAd(); }, 60);
+    Step(10);
+    EXPECT_EQ(offer.failures, 0);
+    EXPECT_EQ(offer.successes, 1);
+    EXPECT_EQ(Saved("SoftCurrency"), 10);
+}
+
 TEST_F(ShopItemTest, AnAdThatWasNotWatchedToItsEndFailsAndLeavesTheCountersAlone) {
     Offer& offer = MakeOffer("Skip", [](ShopItem& item) {
         item._payByAds = true;

@@ -1,3 +1,4 @@
+#include <limits>
 #include <optional>
 
 #include "characters/main_character_controller.h"
@@ -91,11 +92,90 @@ TEST_P(FailedLoadTest, AFailedLevelLoadGoesBackToTheMap) {
     EXPECT_TRUE(log->ContainsSubstring("SendErrorEvent"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, FailedLoadTest, ::testing::Values("templates/levels/Missing", ""),
+// A reference to nothing, no reference, and an asset that exists but is no template (so its instantiation
+// is started and fails).
+INSTANTIATE_TEST_SUITE_P(Levels, FailedLoadTest,
+                         ::testing::Values("templates/levels/Missing", "", "data/MissionInfos"),
                          [](const auto& info) {
-                             return info.param.empty() ? std::string("NoTemplate")
-                                                       : std::string("MissingTemplate");
+                             if (info.param.empty()) return std::string("NoTemplate");
+                             return info.param.starts_with("data/") ? std::string("NotATemplate")
+                                                                    : std::string("MissingTemplate");
                          });
+
+// The level's counted currency saturates at the int range, as the saved sums do, instead of wrapping.
+TEST_F(LevelManagerTest, CountedCurrencySaturatesAtTheIntRange) {
+    struct Case {
+        const char* name;
+        std::vector<int> amounts;
+        int expected;
+    };
+    const int top = std::numeric_limits<int>::max();
+    const int bottom = std::numeric_limits<int>::min();
+    const Case cases[] = {
+        {"AddsUp", {5, 7}, 12},
+        {"StopsAtTheTop", {top, 1, 100}, top},
+        {"StopsAtTheBottom", {bottom, -1}, bottom},
+        {"ComesBackFromTheTop", {top, 5, -10}, top - 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject* object = SceneObject::Create("Counter");
+        object->SetActive(false);  // the handlers alone, no level flow
+        auto* manager = object->AddComponent<LevelManager>();
+        for (int amount : c.amounts) {
+            manager->OnAddSoftCurrency(amount);
+            manager->OnAddHardCurrency(amount);
+        }
+        EXPECT_EQ(manager->SoftCurrencyEarned(), c.expected);
+        EXPECT_EQ(manager->HardCurrencyEarned(), c.expected);
+    }
+}
+
+// The freeze's time-scale and physics-step tweens take the tween library's default ease: half-way through
+// its second, each value is well below half its start (a linear tween would sit at half).
+TEST_F(LevelManagerTest, TheFreezeTweensTakeTheDefaultEase) {
+    WriteMissionContent({MissionSpec{.targetCounts = {1}}});
+    StartMission(0);
+    Frames(3);
+    const float step = Time::fixedDeltaTime();
+    ASSERT_GT(step, 0.f);
+    EnemyDies();
+    ASSERT_TRUE(engine().RunUntil([] { return Time::timeScale() < 1.f; }, 30));
+    const float firstScale = Time::timeScale();
+    const float firstStep = Time::fixedDeltaTime() / step;
+    Frames(29);  // half a second of real time since the tweens began
+    const float scale = Time::timeScale();
+    const float fixed = Time::fixedDeltaTime() / step;
+    // The default ease moves fast at first, then slows: about 0.25 left half-way, against 0.5 for linear.
+    EXPECT_NEAR(scale, 0.25f, 0.06f) << firstScale;
+    EXPECT_NEAR(fixed, 0.25f, 0.06f) << firstStep;
+}
+
+// The hero dies in the delay after the last target: the level is already saved as won, so no failure popup.
+TEST_F(LevelManagerTest, AHeroKilledDuringTheCompletionDelayQueuesNoFailurePopup) {
+    WriteMissionContent({MissionSpec{}});
+    // A player's hero: only a player's death asks for the failure popup.
+    Write("templates/Hero.template.json", R"({"$id": "templates/Hero", "$type": "Template",
+        "root": {"name": "Hero", "components": [
+            {"type": "Attributes", "id": "attributes", "fields": {"_attributes": [
+                {"_name": "Health", "_value": 100, "_minValue": 0, "_maxValue": 100}]}},
+            {"type": "Inventory"}, {"type": "MotorInputCharacter"},
+            {"type": "MainCharacterController", "fields": {"_attributes": {"$comp": "attributes"}}}]}})");
+    StartMission(0);
+    Frames(3);
+    MainCharacterController* hero = FindFirstObjectOfType<MainCharacterController>();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_TRUE(hero->IsPlayer());
+    EventController::Invoke(EventMessage::SetLevelCompleteDelay, 2.f);
+    Recorder<PopupNames, PopupArgs> queued(EventMessage::SetPopupInQueueByEnum);
+
+    for (int death = 0; death < 3; ++death) EnemyDies();
+    ASSERT_TRUE(Manager()->IsCompleted());
+    Seconds(1.f);  // inside the delay: LevelCompleted is still to come
+    hero->Death();
+    Seconds(3.f);
+    EXPECT_TRUE(queued.calls.empty());
+}
 
 // A fourth death during the delay (an explosion, a spawner's enemy) must neither pay again nor end twice.
 TEST_F(LevelManagerTest, CompletionRunsOnceWithAFourthDeathDuringTheDelay) {
