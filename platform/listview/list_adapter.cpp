@@ -131,14 +131,15 @@ void ListAdapterBase::Refresh(bool rebindAll) {
     if (!_initialized) return;
     _position = std::clamp(_position, 0.f, MaxScrollPosition());
     Layout();
-    int first = 0, last = -1;
-    if (_count > 0) {
-        const float stride = Stride();
-        first = std::clamp(static_cast<int>(std::floor(_position / stride)), 0, _count - 1);
-        const int end = static_cast<int>(std::ceil((_position + ViewportLength()) / stride));
-        last = std::clamp(end - 1, first, std::min(_count - 1, first + _capacity - 1));
+    // Always the full set of rows (or every entry of a shorter list), from the row at the viewport's start on:
+    // a row count that follows partial rows would switch a row off and on every few frames. At the end the set
+    // reaches back one row instead.
+    const int shown = std::min(_capacity, _count);
+    int first = 0;
+    if (shown > 0) {
+        first = std::clamp(static_cast<int>(std::floor(_position / Stride())), 0, _count - shown);
     }
-    const int shown = last - first + 1;
+    const int last = first + shown - 1;
 
     // Rows still in range keep their index; the rest go back to the pool to be rebound. Rows that are rebound
     // at once stay active: only rows left over at the end are switched off.

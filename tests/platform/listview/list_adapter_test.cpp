@@ -265,6 +265,21 @@ TEST_F(ListTest, ScriptedDragOverTheEntriesScrollsAndATapPressesTheEntryUnderIt)
     EXPECT_EQ(list->clicked[0], 30);
 }
 
+TEST_F(ListTest, AFingerThatMovesLessThanTheThresholdStillPressesTheEntry) {
+    Fill(100);
+    list->inertia = false;
+    const float y = RowCentreY(2, 0);
+    const std::string script = "{\"frame\": 2, \"pointer\": {\"x\": 960, \"y\": " + std::to_string(y) +
+                               ", \"down\": true}}\n" + "{\"frame\": 3, \"pointer\": {\"y\": " +
+                               std::to_string(y + 6) + "}}\n" + "{\"frame\": 4, \"pointer\": {\"down\": false}}\n";
+    std::string error;
+    ASSERT_TRUE(InputScript::LoadLines(script, error, "jitter.jsonl")) << error;
+    Step(5);
+    EXPECT_FLOAT_EQ(list->ScrollPosition(), 0.f);
+    ASSERT_EQ(list->clicked.size(), 1u);
+    EXPECT_EQ(list->clicked[0], 20);
+}
+
 TEST_F(ListTest, TheTraceNamesTheEntriesBound) {
     const auto path = std::filesystem::temp_directory_path() / ("korvane_list_trace_" + std::to_string(::getpid()));
     ASSERT_TRUE(Trace::Open(path));
@@ -283,9 +298,9 @@ TEST_F(ListTest, TheTraceNamesTheEntriesBound) {
     EXPECT_EQ(bound[0]["object"], "Viewport");
     EXPECT_EQ(bound[0]["count"], 100);
     EXPECT_EQ(bound[0]["first"], 0);
-    EXPECT_EQ(bound[0]["last"], 9);
+    EXPECT_EQ(bound[0]["last"], 10);
     EXPECT_EQ(bound[1]["first"], 40);
-    EXPECT_EQ(bound[1]["last"], 49);
+    EXPECT_EQ(bound[1]["last"], 50);
 }
 
 class BrokenListTest : public EngineTest {};
