@@ -1,5 +1,9 @@
 #include "platform/ui/graphic.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "platform/assets/assets.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
@@ -20,5 +24,31 @@ Canvas* Graphic::canvas() const {
 void Graphic::Awake() {
     UiSystem::Get();
 }
+
+namespace {
+// Every image in memory, template prototypes and inactive ones included: the loader asks whether one of them
+// shows a sprite before it frees it. Main thread only, like every object.
+std::vector<const Image*>& LiveImages() {
+    static std::vector<const Image*> images;
+    return images;
+}
+
+bool AnImageShows(InstanceId sprite) {
+    return std::any_of(LiveImages().begin(), LiveImages().end(), [sprite](const Image* image) {
+        return image->IsAlive() && image->sprite.Id() == sprite;
+    });
+}
+}  // namespace
+
+Image::Image() {
+    static const bool registered = [] {
+        Assets::AddShownCheck(&AnImageShows);
+        return true;
+    }();
+    (void)registered;
+    LiveImages().push_back(this);
+}
+
+Image::~Image() { std::erase(LiveImages(), this); }
 
 }  // namespace Korvane::Platform

@@ -32,8 +32,13 @@ protected:
     void Awake() override;
 };
 
+// An image shows its sprite: a sprite loaded through the loader is not freed while any image, active or not,
+// holds it, so a list and a popup may show one icon and either may go first.
 class Image final : public Graphic {
 public:
+    Image();
+    ~Image() override;
+
     Ref<Sprite> sprite;
     float fillAmount = 1;
     bool preserveAspect = false;

@@ -180,8 +180,24 @@ void PopupUIManager::ShowPopupInstantly(PopupNames popupName, PopupArgs args) {
     if (PopupUI* popup = PopupOf(popupName, *instance)) Register(popupName, *popup, args, 1);
 }
 
+namespace {
+// A queued popup may be the last to show an icon: the list or shop that loaded it can close and release it
+// while the popup still waits its turn.
+std::vector<Platform::AssetShare> HoldAssets(const PopupArgs& args) {
+    std::vector<Platform::AssetShare> holds;
+    for (const Platform::Value& arg : args) {
+        const auto* object = std::get_if<Platform::Ref<Platform::Object>>(&arg);
+        if (object == nullptr) continue;
+        Platform::AssetShare hold = Platform::Assets::Share(*object);
+        if (hold.IsHeld()) holds.push_back(std::move(hold));
+    }
+    return holds;
+}
+}  // namespace
+
 void PopupUIManager::SetPopupInQueue(PopupNames popupName, PopupArgs args) {
     _popupsQueue.push_back(popupName);
+    _popupArgHoldsQueue.push_back(HoldAssets(args));
     _popupArgsQueue.push_back(std::move(args));
     HelpfulScripts::Utils::RoutineController::StartRoutine(PopupQueueRoutine(Platform::Ref<PopupUIManager>(this)),
                                                            "PopupQueueRoutine");
@@ -194,11 +210,14 @@ Platform::Routine PopupUIManager::PopupQueueRoutine(Platform::Ref<PopupUIManager
         if (self == nullptr || self->_popupsQueue.empty()) co_return;
         const PopupNames popupName = self->_popupsQueue.front();
         PopupArgs args = std::move(self->_popupArgsQueue.front());
+        std::vector<Platform::AssetShare> holds = std::move(self->_popupArgHoldsQueue.front());
         self->_popupsQueue.pop_front();
         self->_popupArgsQueue.pop_front();
+        self->_popupArgHoldsQueue.pop_front();
         self->_openedQueuePopups.push_back(popupName);
-        // A show that fails gives its place up, so one bad template never holds the later popups back.
-        self->ShowPopupAsync(popupName, std::move(args), [manager, popupName](bool shown) {
+        // A show that fails gives its place up, so one bad template never holds the later popups back. The
+        // holds end with the show, when the popup's own images show what it was given.
+        self->ShowPopupAsync(popupName, std::move(args), [manager, popupName, holds = std::move(holds)](bool shown) {
             if (PopupUIManager* owner = manager.Get(); owner != nullptr && !shown) owner->ReleaseQueueSlot(popupName);
         });
         co_await Platform::NextFrame{};

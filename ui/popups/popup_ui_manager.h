@@ -98,6 +98,8 @@ private:
     std::uint64_t _nextGeneration = 1;
     std::deque<PopupNames> _popupsQueue;
     std::deque<PopupArgs> _popupArgsQueue;
+    // Holds on the loaded assets (icons) each queued popup was given, kept until it has shown them.
+    std::deque<std::vector<Platform::AssetShare>> _popupArgHoldsQueue;
     std::vector<PopupNames> _openedQueuePopups;
 };
 
