@@ -96,6 +96,21 @@ void PopupUIManager::Register(PopupNames popupName, PopupUI& popup, const PopupA
     for (int i = 0; i < shows; ++i) SendPopupOpened(popupName);
 }
 
+namespace {
+// A popup waiting for its turn or its template may be the last to show an icon: the list or shop that loaded
+// it can close and release it meanwhile.
+std::vector<Platform::AssetShare> HoldAssets(const PopupArgs& args) {
+    std::vector<Platform::AssetShare> holds;
+    for (const Platform::Value& arg : args) {
+        const auto* object = std::get_if<Platform::Ref<Platform::Object>>(&arg);
+        if (object == nullptr) continue;
+        Platform::AssetShare hold = Platform::Assets::Share(*object);
+        if (hold.IsHeld()) holds.push_back(std::move(hold));
+    }
+    return holds;
+}
+}  // namespace
+
 void PopupUIManager::ShowPopupAsync(PopupNames popupName, PopupArgs args, std::function<void(bool)> onEnded) {
     if (PopupUI* open = OpenedPopup(popupName)) {
         open->InitializePopup(popupName, args);
@@ -104,6 +119,7 @@ void PopupUIManager::ShowPopupAsync(PopupNames popupName, PopupArgs args, std::f
         return;
     }
     if (auto it = _loadingPopups.find(popupName); it != _loadingPopups.end()) {
+        it->second.holds = HoldAssets(args);
         it->second.args = std::move(args);
         ++it->second.requests;
         if (onEnded) it->second.onEnded.push_back(std::move(onEnded));
@@ -119,6 +135,7 @@ void PopupUIManager::ShowPopupAsync(PopupNames popupName, PopupArgs args, std::f
     const std::uint64_t generation = _nextGeneration++;
     Loading& loading = _loadingPopups[popupName];
     loading.generation = generation;
+    loading.holds = HoldAssets(args);
     loading.args = std::move(args);
     if (onEnded) loading.onEnded.push_back(std::move(onEnded));
 
@@ -179,21 +196,6 @@ void PopupUIManager::ShowPopupInstantly(PopupNames popupName, PopupArgs args) {
     if (!instance) return;
     if (PopupUI* popup = PopupOf(popupName, *instance)) Register(popupName, *popup, args, 1);
 }
-
-namespace {
-// A queued popup may be the last to show an icon: the list or shop that loaded it can close and release it
-// while the popup still waits its turn.
-std::vector<Platform::AssetShare> HoldAssets(const PopupArgs& args) {
-    std::vector<Platform::AssetShare> holds;
-    for (const Platform::Value& arg : args) {
-        const auto* object = std::get_if<Platform::Ref<Platform::Object>>(&arg);
-        if (object == nullptr) continue;
-        Platform::AssetShare hold = Platform::Assets::Share(*object);
-        if (hold.IsHeld()) holds.push_back(std::move(hold));
-    }
-    return holds;
-}
-}  // namespace
 
 void PopupUIManager::SetPopupInQueue(PopupNames popupName, PopupArgs args) {
     _popupsQueue.push_back(popupName);

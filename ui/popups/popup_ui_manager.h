@@ -69,6 +69,7 @@ private:
     struct Loading {
         std::uint64_t generation = 0;
         PopupArgs args;
+        std::vector<Platform::AssetShare> holds;  // the loaded assets in `args`, held while the template loads
         int requests = 1;
         Platform::Ref<Platform::SceneObject> instance;
         Platform::AssetHandle<Platform::SceneObject> handle;

@@ -260,6 +260,21 @@ TEST_F(PopupsTest, AQueuedPopupKeepsTheIconItWasGivenUntilItShows) {
     EXPECT_FALSE(icon) << "shown by no image of the popup, so it goes once the popup has shown";
 }
 
+TEST_F(PopupsTest, APopupWhoseTemplateStillLoadsKeepsTheIconItWasGiven) {
+    Platform::Assets::asyncLatencyFrames() = 3;
+    auto catalogue = Platform::Assets::LoadAssetAsync<Platform::Sprite>(Platform::AssetReference("media/Icon"));
+    catalogue.WaitForCompletion();
+    const Ref<Platform::Sprite> icon = catalogue.Result();
+    EventController::Raise<EventMessage::ShowPopupByEnum>(
+        PopupNames::MessagePopup, PopupArgs{Value(std::string("icon")), Value(Ref<Platform::Object>(icon.Get()))});
+    Platform::Assets::Release(catalogue);
+    Step(1);
+    ASSERT_TRUE(icon) << "its template is still loading";
+    Step(5);
+    ASSERT_NE(Recorder(PopupNames::MessagePopup), nullptr);
+    EXPECT_FALSE(icon) << "shown by no image of the popup, so it goes once the popup has shown";
+}
+
 TEST_F(PopupsTest, AQueuedPopupWhoseTemplateFailsGivesWayToTheNextWithoutAnOpenedReport) {
     struct Case {
         const char* what;
