@@ -28,9 +28,10 @@ void Graphic::Awake() {
 namespace {
 // Every image in memory, template prototypes and inactive ones included: the loader asks whether one of them
 // shows a sprite before it frees it. Main thread only, like every object.
-std::vector<const Image*>& LiveImages() {
-    static std::vector<const Image*> images;
-    return images;
+std::vector<Image*>& LiveImages() {
+    // Never destroyed: an image still in memory when the process ends may leave after the statics have gone.
+    static auto* images = new std::vector<Image*>();
+    return *images;
 }
 
 bool AnImageShows(InstanceId sprite) {
@@ -46,9 +47,17 @@ Image::Image() {
         return true;
     }();
     (void)registered;
+    _liveIndex = LiveImages().size();
     LiveImages().push_back(this);
 }
 
-Image::~Image() { std::erase(LiveImages(), this); }
+Image::~Image() {
+    // The last one takes this one's place: a scene of many images unloads in linear time.
+    auto& images = LiveImages();
+    Image* last = images.back();
+    images[_liveIndex] = last;
+    last->_liveIndex = _liveIndex;
+    images.pop_back();
+}
 
 }  // namespace Korvane::Platform

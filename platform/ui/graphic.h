@@ -1,6 +1,7 @@
 // What the pointer can hit: images and texts. Pure state; nothing is drawn.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/assets/sprite.h"
@@ -48,6 +49,9 @@ public:
             .Field("fillAmount", &Image::fillAmount)
             .Field("preserveAspect", &Image::preserveAspect);
     }
+
+private:
+    std::size_t _liveIndex = 0;  // place in the list of images the sprite loader asks
 };
 
 class Text final : public Graphic {
