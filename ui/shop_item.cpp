@@ -239,11 +239,13 @@ void ShopItem::Fail() {
     OnPurchaseFail.Invoke();
 }
 
+// A purchase reaches the disk whole or is refused, memory included: a price kept only in memory would be
+// taken by a later save while the offer said it failed.
 bool ShopItem::PayWithCurrency(const std::string& currencyKey) {
     auto batch = SaveStore::BeginBatch();
     bool ok = SaveStore::SaveInt(currencyKey, SaveStore::LoadInt(currencyKey, 0) - _priceAmount);
     ok = WriteGrants() && ok;
-    return batch.Commit() && ok;
+    return batch.CommitOrDiscard() && ok;
 }
 
 void ShopItem::OnBuyButton() {
@@ -309,7 +311,7 @@ void ShopItem::OnRewardedAdEnd(bool isSuccessful) {
         if (_priceAmount <= 0) {
             auto batch = SaveStore::BeginBatch();
             const bool ok = WriteGrants();
-            if (batch.Commit() && ok)
+            if (batch.CommitOrDiscard() && ok)
                 AnnounceGrants();
             else
                 Fail();
@@ -325,7 +327,7 @@ void ShopItem::OnRewardedAdEnd(bool isSuccessful) {
                                      InternetTime::UnixSecondsNow() - kLastTimeWatchOffsetSeconds) && ok;
             ok = WriteGrants() && ok;
         }
-        const bool written = batch.Commit() && ok;
+        const bool written = batch.CommitOrDiscard() && ok;
         if (!written)
             Fail();
         else if (finished)
