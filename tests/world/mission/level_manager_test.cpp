@@ -298,6 +298,10 @@ TEST_F(LevelManagerTest, AResultsWriteTheDiskRefusesStandsInTheGameAndReachesThe
     engine().Subsystem<SaveStoreSubsystem>().SetBeforeRenameHook([] { return false; });
     EXPECT_FALSE(LevelManager::SaveMissionResults(mission, 10, 1));
     engine().Subsystem<SaveStoreSubsystem>().SetBeforeRenameHook(nullptr);
+    int saveErrors = 0;
+    for (const std::string& line : log->Lines(LogType::Error))
+        saveErrors += line.find("[SaveStore]") != std::string::npos || line.find("[LevelManager]") != std::string::npos;
+    EXPECT_EQ(saveErrors, 1) << "the failure is logged once: " << testing::PrintToString(log->Lines());
     const auto expectResults = [this] {
         EXPECT_TRUE(SaveStore::LoadBool(GameValuesKeys::Key(GameValues::IsLevelCompleted, 1), false));
         EXPECT_EQ(Int(GameValues::LastOpenedLevelID, -1), 1);  // what "continue" reads
