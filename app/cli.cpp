@@ -9,7 +9,7 @@
 
 namespace Korvane::App {
 
-int Main(int argc, char** argv) {
+int Main(int argc, char** argv, const std::function<void(CLI::App&, VerbAction&)>& moreVerbs) {
     CLI::App app{"korvane: the game, headless, on its content"};
     app.require_subcommand(1);
     VerbAction action;
@@ -18,7 +18,13 @@ int Main(int argc, char** argv) {
     AddTablesCommand(app, action);
     AddSaveCommand(app, action);
     AddTypesCommand(app, action);
-    CLI11_PARSE(app, argc, argv);
+    if (moreVerbs) moreVerbs(app, action);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // Help and version end well; every other parse failure is an option the verb can't use (exit 2).
+        return app.exit(e) == 0 ? 0 : 2;
+    }
     if (!action) return 0;
     // The last line of defence: whatever a verb failed to handle ends it with a message, never a terminate.
     try {

@@ -143,7 +143,11 @@ int Run(const RunOptions& options) {
     std::cout << fmt::format("[run] finished after {} frames", engine.TimeData().frameCount) << std::endl;
     report.reset();
     Engine::Shutdown();
-    Trace::Close();
+    // A trace that ends short would read as a run that stopped there: the run says so and fails.
+    if (std::string problem; !Trace::Close(&problem)) {
+        std::cerr << "[run] --trace: the trace could not be written whole: " << problem << std::endl;
+        return 2;
+    }
     return 0;
 }
 

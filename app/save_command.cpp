@@ -30,14 +30,17 @@ struct SaveArgs {
     bool hasValue = false;
 };
 
-// The store's file name and extension are project settings; read them from the content like the game does.
-nlohmann::json ProjectSettingsOf(const fs::path& contentDir) {
+// The store's file name, extension and key are project settings; read them from the content like the game
+// does. Only that section: the others (physics layer pairs, for one) name things this tool never loads, and
+// reading them alone would report errors that are not there.
+nlohmann::json SaveSettingsOf(const fs::path& contentDir) {
     std::ifstream in(contentDir / "project.json", std::ios::binary);
     if (!in) return nlohmann::json::object();
     std::ostringstream text;
     text << in.rdbuf();
-    auto doc = Platform::JsonRead::Parse(text.str());
-    return doc.is_object() ? doc : nlohmann::json::object();
+    const auto doc = Platform::JsonRead::Parse(text.str());
+    if (!doc.is_object() || !doc.contains("saveStore")) return nlohmann::json::object();
+    return nlohmann::json{{"saveStore", doc["saveStore"]}};
 }
 
 template <class I>
@@ -125,14 +128,22 @@ int RunSave(const SaveArgs& args) {
     }
     EngineConfig config;
     config.saveDir = args.saveDir.empty() ? DefaultSaveDir() : fs::path(args.saveDir);
-    config.settings.raw = ProjectSettingsOf(args.contentDir.empty() ? DefaultContentDir() : fs::path(args.contentDir));
+    config.settings.raw = SaveSettingsOf(args.contentDir.empty() ? DefaultContentDir() : fs::path(args.contentDir));
     config.consoleLog = true;  // a damaged file is reported where the tester looks
     Engine::Create(std::move(config));
     SaveStoreSubsystem& store = Engine::Current().Subsystem<SaveStoreSubsystem>();
+    // Looking changes nothing: a game running on the folder keeps its write in flight, and a damaged file
+    // stays where it is for support (the verbs that write move it aside, as the game does).
+    const bool onlyReads = args.verb == "list" || args.verb == "get";
+    store.SetReadOnly(onlyReads);
     const auto file = store.ResolveFile(args.file);
     int result = 0;
     if (!file) {
         result = 2;
+    } else if (onlyReads && store.IsDamaged(args.file)) {
+        std::cerr << fmt::format("[save] {} is damaged and was left as it is; nothing {}\n", *file,
+                                 args.verb == "list" ? "listed" : "read");
+        result = 1;
     } else if (args.verb == "list") {
         for (const std::string& key : store.GetKeys(args.file)) {
             const nlohmann::json* entry = store.Find(args.file, key);

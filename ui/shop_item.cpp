@@ -239,11 +239,13 @@ void ShopItem::Fail() {
     OnPurchaseFail.Invoke();
 }
 
+// A purchase reaches the disk whole or is refused, memory included: a price kept only in memory would be
+// taken by a later save while the offer said it failed.
 bool ShopItem::OnBuySuccess(const std::function<bool()>& pay) {
     auto batch = SaveStore::BeginBatch();
     bool ok = pay ? pay() : true;
     ok = WriteGrants() && ok;
-    if (!(batch.Commit() && ok)) {
+    if (!(batch.CommitOrDiscard() && ok)) {
         _plannedSlots.clear();
         Fail();
         return false;

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "platform/input/input.h"
 #include "platform/input/input_system.h"
@@ -79,15 +81,23 @@ void InputSystem::Latch() {
     std::erase_if(fedTouches, [](const FedTouch& f) { return f.ended || f.canceled; });
 }
 
-bool InputSystem::IsDefined(std::string_view name) {
-    if (!_axesRead) {
-        _axesRead = true;
-        if (const auto& axes = Engine::Current().Settings().axes) {
-            _projectAxes.insert(axes->begin(), axes->end());
-        } else {
-            _projectAxes.insert(kDefaultAxes.begin(), kDefaultAxes.end());
-        }
+void InputSystem::ReadProjectNames() {
+    if (_axesRead) return;
+    _axesRead = true;
+    if (const auto& axes = Engine::Current().Settings().axes) {
+        _projectAxes.insert(axes->begin(), axes->end());
+    } else {
+        _projectAxes.insert(kDefaultAxes.begin(), kDefaultAxes.end());
     }
+}
+
+bool InputSystem::IsProjectName(std::string_view name) {
+    ReadProjectNames();
+    return Has(_projectAxes, name);
+}
+
+bool InputSystem::IsDefined(std::string_view name) {
+    ReadProjectNames();
     return Has(_projectAxes, name) || Has(fed.axes, name) || Has(fed.buttons, name) ||
            Has(virtualAxes, name) || Has(virtualButtons, name);
 }
@@ -100,16 +110,39 @@ bool InputSystem::CheckDefined(std::string_view name, const char* kind) {
     return false;
 }
 
+namespace {
+// What a line sets, one name per control, so two lines due in one frame can tell whether they meet.
+std::vector<std::string> ControlsOf(const InputScriptLine& line) {
+    std::vector<std::string> controls;
+    for (const auto& entry : line.axes) controls.push_back("axis:" + entry.first);
+    for (const auto& entry : line.buttons) controls.push_back("button:" + entry.first);
+    for (const auto& entry : line.keys) controls.push_back("key:" + ToString(entry.first));
+    if (line.pointerX) controls.emplace_back("pointer:x");
+    if (line.pointerY) controls.emplace_back("pointer:y");
+    if (line.pointerDown) controls.emplace_back("pointer:down");
+    return controls;
+}
+}  // namespace
+
+// Due lines apply in file order. A line that sets a control an earlier line already set in this frame would
+// hide that change (a press and its release in one frame is no press at all), so it and every line after it
+// wait for the next frame: each change a script makes is seen by one frame at least.
 void InputSystem::ApplyDueScriptLines() {
     if (scriptFirstPending >= script.size()) return;
     const std::int64_t frame = Time::frameCount();
     const double now = Time::unscaledTime();
     bool allBeforeApplied = true;
+    std::set<std::string, std::less<>> setThisFrame;
     for (std::size_t i = scriptFirstPending; i < script.size(); ++i) {
         if (scriptApplied[i]) continue;
         const InputScriptLine& line = script[i];
         const bool due = line.frame ? *line.frame <= frame : *line.time <= now + 1e-9;
         if (due) {
+            const std::vector<std::string> controls = ControlsOf(line);
+            if (std::any_of(controls.begin(), controls.end(),
+                            [&setThisFrame](const std::string& c) { return Has(setThisFrame, c); }))
+                return;
+            setThisFrame.insert(controls.begin(), controls.end());
             ApplyScriptLine(line);
             scriptApplied[i] = true;
             if (allBeforeApplied) scriptFirstPending = i + 1;

@@ -75,6 +75,17 @@ InputScriptLine ParseLine(const json& line) {
         throw LineError("a line needs exactly one of \"frame\" and \"time\"");
     return out;
 }
+// A misspelt name would read 0 all run long and the script would test nothing, so it is refused like an
+// unknown key: axes and buttons are the project's "axes" names.
+void CheckNames(const InputScriptLine& line) {
+    InputSystem& input = InputSystem::Get();
+    for (const auto& entry : line.axes)
+        if (!input.IsProjectName(entry.first))
+            throw LineError("unknown axis \"" + entry.first + "\" (not in the project's \"axes\")");
+    for (const auto& entry : line.buttons)
+        if (!input.IsProjectName(entry.first))
+            throw LineError("unknown button \"" + entry.first + "\" (not in the project's \"axes\")");
+}
 }  // namespace
 
 bool InputScript::LoadLines(std::string_view text, std::string& error, std::string_view sourceName) {
@@ -92,6 +103,7 @@ bool InputScript::LoadLines(std::string_view text, std::string& error, std::stri
             const json parsed = JsonRead::Parse(raw, &parseError);
             if (parsed.is_discarded()) throw LineError(parseError);
             InputScriptLine line = ParseLine(parsed);
+            CheckNames(line);
             line.lineNumber = number;
             lines.push_back(std::move(line));
         } catch (const std::exception& e) {

@@ -53,6 +53,8 @@ public:
     void Latch();
 
     bool IsDefined(std::string_view name);
+    // The project's "axes" list (the default names without one): what a script may name.
+    bool IsProjectName(std::string_view name);
     // Logs "[Input]: Input Axis {name} is not setup" (or Button) the first time a name is asked for.
     bool CheckDefined(std::string_view name, const char* kind);
 
@@ -70,6 +72,7 @@ public:
 private:
     void ApplyDueScriptLines();
     void ApplyScriptLine(const InputScriptLine& line);
+    void ReadProjectNames();
     std::set<std::string, std::less<>> _reported;
     std::set<std::string, std::less<>> _projectAxes;
     bool _axesRead = false;

@@ -1,5 +1,7 @@
 #include "platform/log/trace.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 
@@ -13,7 +15,13 @@ struct TraceState {
     std::ofstream out;
     int logListener = 0;
     std::int64_t frame = 0;
+    std::filesystem::path path;
+    std::string failure;  // the first write that failed; writing stops there
 };
+
+std::string StreamFailure(const std::filesystem::path& path, int error) {
+    return path.string() + ": " + (error != 0 ? std::strerror(error) : "write failed");
+}
 TraceState& State() {
     static TraceState state;
     return state;
@@ -25,6 +33,8 @@ bool Trace::Open(const std::filesystem::path& path) {
     TraceState& s = State();
     {
         std::lock_guard lock(s.mutex);
+        s.failure.clear();
+        s.path = path;
         s.out.open(path, std::ios::trunc);
         if (!s.out) {
             Debug::LogError("[Trace]: cannot write the trace file | path = " + path.string());
@@ -37,12 +47,20 @@ bool Trace::Open(const std::filesystem::path& path) {
     return true;
 }
 
-void Trace::Close() {
+bool Trace::Close(std::string* problem) {
     TraceState& s = State();
     if (s.logListener != 0) Debug::RemoveListener(s.logListener);
     s.logListener = 0;
     std::lock_guard lock(s.mutex);
-    if (s.out.is_open()) s.out.close();
+    if (s.out.is_open()) {
+        errno = 0;
+        s.out.close();
+        if (!s.out && s.failure.empty()) s.failure = StreamFailure(s.path, errno);
+    }
+    const bool ok = s.failure.empty();
+    if (problem != nullptr) *problem = s.failure;
+    s.failure.clear();
+    return ok;
 }
 
 bool Trace::IsOpen() {
@@ -54,12 +72,15 @@ bool Trace::IsOpen() {
 void Trace::Write(std::string_view kind, nlohmann::json fields) {
     TraceState& s = State();
     std::lock_guard lock(s.mutex);
-    if (!s.out.is_open()) return;
+    if (!s.out.is_open() || !s.failure.empty()) return;
     nlohmann::json line = nlohmann::json::object();
     line["kind"] = kind;
     if (fields.is_object()) line.update(fields);
     s.out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    errno = 0;
     s.out.flush();
+    // Not logged from here: the log feeds the trace, and this lock is held.
+    if (!s.out) s.failure = StreamFailure(s.path, errno);
 }
 
 }  // namespace Korvane::Platform

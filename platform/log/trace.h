@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <string_view>
 
 namespace Korvane::Platform {
@@ -11,7 +12,9 @@ namespace Korvane::Platform {
 class Trace {
 public:
     static bool Open(const std::filesystem::path& path);  // false, and an error logged, when it can't be written
-    static void Close();
+    // False when a line could not be written or the file not closed cleanly (a full disk): the trace is
+    // incomplete, and `problem` (when given) says where and why.
+    static bool Close(std::string* problem = nullptr);
     static bool IsOpen();
     // Writes {"frame": n, "kind": kind, ...fields}. Main thread or not: writes are serialised.
     static void Write(std::string_view kind, nlohmann::json fields = nlohmann::json::object());

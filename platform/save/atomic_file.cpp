@@ -1,6 +1,7 @@
 #include "platform/save/atomic_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,12 +35,13 @@ std::string UtcStamp() {
 }
 
 // The first name is "<file>.tmp-<pid>"; when something already sits there (a leftover, a planted link) the
-// next tries take random digits, so the write goes on without ever touching what is there.
+// next tries add random digits, "<file>.tmp-<pid>-<n>", so the write goes on without ever touching what is
+// there, and the name still says which process is writing it.
 int CreateTemp(const fs::path& path, std::string& temp) {
     static thread_local std::minstd_rand pick{std::random_device{}()};
+    const std::string pid = std::to_string(::getpid());
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const unsigned long suffix = attempt == 0 ? static_cast<unsigned long>(::getpid()) : pick();
-        temp = path.string() + ".tmp-" + std::to_string(suffix);
+        temp = path.string() + ".tmp-" + pid + (attempt == 0 ? std::string() : "-" + std::to_string(pick()));
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -96,12 +98,38 @@ bool Replace(const fs::path& path, std::string_view bytes, Failure& failure,
     return true;
 }
 
-std::string_view TempOwner(std::string_view name) {
+namespace {
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The digits after ".tmp-": "<pid>" or "<pid>-<n>"; empty when the name is no temporary.
+std::string_view TempSuffix(std::string_view name) {
     const std::size_t mark = name.rfind(".tmp-");
-    if (mark == std::string_view::npos || mark == 0 || mark + 5 == name.size()) return {};
-    const std::string_view digits = name.substr(mark + 5);
-    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return {};
-    return name.substr(0, mark);
+    if (mark == std::string_view::npos || mark == 0) return {};
+    const std::string_view suffix = name.substr(mark + 5);
+    const std::size_t dash = suffix.find('-');
+    if (dash == std::string_view::npos) return AllDigits(suffix) ? suffix : std::string_view();
+    return AllDigits(suffix.substr(0, dash)) && AllDigits(suffix.substr(dash + 1)) ? suffix : std::string_view();
+}
+
+// Another process of this machine still runs under the id. A write in flight is that process's own: removing
+// its temporary makes its rename fail and loses what it was saving. An id that can't be a process is gone.
+bool WriterIsRunning(std::string_view suffix) {
+    const std::string_view digits = suffix.substr(0, suffix.find('-'));
+    if (digits.size() > 9) return false;
+    const long pid = std::stol(std::string(digits));
+    if (pid <= 0 || pid == static_cast<long>(::getpid())) return false;  // this process writes nothing now
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+}  // namespace
+
+std::string_view TempOwner(std::string_view name) {
+    const std::string_view suffix = TempSuffix(name);
+    if (suffix.empty()) return {};
+    return name.substr(0, name.size() - suffix.size() - 5);
 }
 
 void SweepTemps(const fs::path& folder, const std::function<bool(std::string_view owner)>& belongs,
@@ -113,7 +141,8 @@ void SweepTemps(const fs::path& folder, const std::function<bool(std::string_vie
         std::error_code typeError;
         // A link at a temporary's name is removed as a link; its target is never touched.
         const fs::file_status status = it->symlink_status(typeError);
-        if (owner.empty() || !belongs(owner) || (!fs::is_regular_file(status) && !fs::is_symlink(status)))
+        if (owner.empty() || !belongs(owner) || (!fs::is_regular_file(status) && !fs::is_symlink(status)) ||
+            WriterIsRunning(TempSuffix(name)))
             continue;
         std::error_code removeError;
         if (fs::remove(it->path(), removeError) && removed) removed(name);

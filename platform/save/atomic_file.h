@@ -21,11 +21,13 @@ struct Failure {
 bool Replace(const std::filesystem::path& path, std::string_view bytes, Failure& failure,
              const std::function<bool()>& beforeRename = {});
 
-// "<file>.tmp-<digits>": the temporaries Replace makes. Returns the file's own name, or empty when not one.
+// "<file>.tmp-<pid>" or "<file>.tmp-<pid>-<n>": the temporaries Replace makes. Returns the file's own name, or
+// empty when not one.
 std::string_view TempOwner(std::string_view name);
 
-// Removes every regular temporary in `folder` whose owner `belongs` accepts (a write that never reached its
-// rename leaves dead weight: the old file is whole); `removed` hears each file name removed.
+// Removes every regular temporary in `folder` whose owner `belongs` accepts and whose writing process is gone
+// (a write that never reached its rename leaves dead weight: the old file is whole); a temporary of a process
+// that still runs is its write in flight and stays. `removed` hears each file name removed.
 void SweepTemps(const std::filesystem::path& folder,
                 const std::function<bool(std::string_view owner)>& belongs,
                 const std::function<void(const std::string& name)>& removed);

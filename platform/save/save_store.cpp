@@ -157,7 +157,7 @@ SaveStoreSubsystem::FileState& SaveStoreSubsystem::Open(const std::string& file)
     if (const auto it = _files.find(file); it != _files.end()) return it->second;
     FileState& state = _files[file];
     const fs::path absolute = _root / file;
-    SweepOrphans(absolute.parent_path());
+    if (!_readOnly) SweepOrphans(absolute.parent_path());
 
     std::error_code ec;
     const fs::file_status status = fs::status(absolute, ec);
@@ -188,6 +188,15 @@ SaveStoreSubsystem::FileState& SaveStoreSubsystem::Open(const std::string& file)
 
 // A damaged file may be all that is left of a player's progress: keep it for support, never write over it.
 void SaveStoreSubsystem::MoveAside(const std::string& file, FileState& state, std::string_view reason) {
+    if (_readOnly) {
+        state.doc = nlohmann::json::object();
+        state.onDisk = false;
+        state.damaged = true;
+        state.blocked = true;
+        Debug::LogError("[SaveStore]: Corrupt save file left in place and read as empty | file = " + file +
+                        ", reason = " + std::string(reason));
+        return;
+    }
     std::error_code ec;
     const fs::path target = AtomicFile::MoveAside(_root / file, ec);
     state.doc = nlohmann::json::object();
@@ -227,34 +236,62 @@ nlohmann::json& SaveStoreSubsystem::Stage(const std::string& file) {
 // ---------------------------------------------------------------------------------------------------------
 // Writing
 
-bool SaveStoreSubsystem::Apply(const std::string& file, nlohmann::json doc) {
+// What the player earned stays what the game shows even when the disk refuses it for a moment (a full disk):
+// memory keeps the new document, and the file's next write that succeeds carries it. One error per run of
+// failures, not one per save. A purchase asks for `discardUnwritten`: unwritten, it never happened.
+bool SaveStoreSubsystem::Apply(const std::string& file, nlohmann::json doc, Puts puts, bool discardUnwritten) {
     FileState& state = Open(file);
-    if (state.blocked) {
-        Debug::LogError("[SaveStore]: Write refused: the file is damaged and still in place | file = " + file);
+    if (_readOnly) {
+        Debug::LogError("[SaveStore]: Write refused: the store only reads | file = " + file);
         return false;
     }
     std::string bytes;
     try {
         bytes = doc.dump(2);
     } catch (const nlohmann::json::exception& e) {
+        // Never writable, so never kept: it would fail every later write of the file.
         Debug::LogError("[SaveStore]: Write failed, the previous file is kept | file = " + file +
                         ", error = " + e.what());
         return false;
     }
     bytes += '\n';
-    if (!WriteAtomically(file, bytes)) return false;
+    bool written = false;
+    if (state.blocked) {
+        if (!state.unwritten)
+            Debug::LogError("[SaveStore]: Write refused: the file is damaged and still in place | file = " + file);
+    } else {
+        written = WriteAtomically(file, bytes, !state.unwritten);
+    }
+    if (!written && discardUnwritten) return false;
     state.doc = std::move(doc);
+    // A later save of the same key replaces an unwritten one: only what reaches the disk is announced.
+    for (auto& put : puts) {
+        std::erase_if(state.unannounced, [&put](const auto& earlier) { return earlier.first == put.first; });
+        state.unannounced.push_back(std::move(put));
+    }
+    if (!written) {
+        state.unwritten = true;
+        return false;
+    }
+    if (state.unwritten)
+        Debug::LogWarning("[SaveStore]: Values kept after a failed write are written now | file = " + file);
+    state.unwritten = false;
     state.onDisk = true;
+    const Puts announced = std::move(state.unannounced);
+    state.unannounced.clear();
+    for (const auto& [key, entry] : announced)
+        if (const auto it = state.doc.find(key); it != state.doc.end() && *it == entry) OnWrite.Invoke(file, key, entry);
     return true;
 }
 
-bool SaveStoreSubsystem::WriteAtomically(const std::string& file, const std::string& bytes) {
+bool SaveStoreSubsystem::WriteAtomically(const std::string& file, const std::string& bytes, bool logFailure) {
     const fs::path absolute = _root / file;
     std::error_code ec;
     fs::create_directories(absolute.parent_path(), ec);
     if (!ec) SweepOrphans(absolute.parent_path());
     AtomicFile::Failure failure;
     if (AtomicFile::Replace(absolute, bytes, failure, _beforeRename)) return true;
+    if (!logFailure) return false;
     if (failure.step == "before rename") {
         Debug::LogError("[SaveStore]: Write stopped before the rename | file = " + file);
         return false;
@@ -280,9 +317,9 @@ bool SaveStoreSubsystem::Put(std::string_view path, std::string_view key, nlohma
     }
     nlohmann::json next = Open(*file).doc;
     next[std::string(key)] = entry;
-    if (!Apply(*file, std::move(next))) return false;
-    OnWrite.Invoke(*file, std::string(key), entry);
-    return true;
+    Puts puts;
+    puts.emplace_back(std::string(key), std::move(entry));
+    return Apply(*file, std::move(next), std::move(puts));
 }
 
 const nlohmann::json* SaveStoreSubsystem::Find(std::string_view path, std::string_view key, std::string* label) {
@@ -376,7 +413,7 @@ void SaveStoreSubsystem::BeginBatch() {
     if (_batchDepth++ == 0) _batchFailed = false;
 }
 
-bool SaveStoreSubsystem::EndBatch(bool commit) {
+bool SaveStoreSubsystem::EndBatch(bool commit, bool discardUnwritten) {
     if (_batchDepth == 0) return false;
     if (!commit) _batchFailed = true;
     if (--_batchDepth > 0) return true;
@@ -392,13 +429,23 @@ bool SaveStoreSubsystem::EndBatch(bool commit) {
     for (auto& [file, change] : staged) {
         if (change.deleteFile) {
             ok = RemoveFile(file) && ok;
-        } else if (Apply(file, std::move(change.doc))) {
-            for (const auto& [key, entry] : change.puts) OnWrite.Invoke(file, key, entry);
         } else {
-            ok = false;
+            ok = Apply(file, std::move(change.doc), std::move(change.puts), discardUnwritten) && ok;
         }
     }
     return ok;
+}
+
+bool SaveStoreSubsystem::IsDamaged(std::string_view path) {
+    const auto file = ResolveFile(path);
+    return file && Open(*file).damaged;
+}
+
+bool SaveStoreSubsystem::HasUnwritten(std::string_view path) {
+    const auto file = ResolveFile(path);
+    if (!file) return false;
+    const auto it = _files.find(*file);
+    return it != _files.end() && it->second.unwritten;
 }
 
 void SaveStoreSubsystem::ReloadFromDisk() {
@@ -460,6 +507,12 @@ bool SaveStore::Batch::Commit() {
     if (!_open || !Engine::Exists() || &Engine::Current() != _engine) return false;
     _open = false;
     return Store().EndBatch(true);
+}
+
+bool SaveStore::Batch::CommitOrDiscard() {
+    if (!_open || !Engine::Exists() || &Engine::Current() != _engine) return false;
+    _open = false;
+    return Store().EndBatch(true, true);
 }
 
 std::string SaveStore::EncryptString(std::string_view plain) {

@@ -30,8 +30,10 @@ class SaveStoreSubsystem final : public EngineSubsystem {
 public:
     SaveStoreSubsystem();  // reads the "saveStore" settings and the save folder of the current engine
 
-    // Raw entry access, {"type": ..., "value": ...}. Put returns false when nothing was written (bad path,
-    // I/O failure; both logged). Find returns null for a missing key; `file` gets the file's label for logs.
+    // Raw entry access, {"type": ..., "value": ...}. Put returns false when the entry did not reach the disk
+    // (bad path, I/O failure; both logged); after an I/O failure the entry stands in memory all the same and the
+    // file's next write that succeeds carries it. Find returns null for a missing key; `file` gets the file's
+    // label for logs.
     bool Put(std::string_view path, std::string_view key, nlohmann::json entry);
     const nlohmann::json* Find(std::string_view path, std::string_view key, std::string* file = nullptr);
     bool KeyExists(std::string_view path, std::string_view key);
@@ -43,11 +45,21 @@ public:
     std::vector<std::string> GetFiles(std::string_view folder);
 
     void BeginBatch();
-    bool EndBatch(bool commit);  // the outermost end writes every touched file once
+    // The outermost end writes every touched file once. A file that could not be written keeps the batch's
+    // values in memory for its next write, unless `discardUnwritten`, which drops them as if never saved.
+    bool EndBatch(bool commit, bool discardUnwritten = false);
     bool InBatch() const { return _batchDepth > 0; }
 
     // Forgets every cached file, so the next access rereads the disk (after a cloud restore or a tool edit).
     void ReloadFromDisk();
+
+    // For tools that only look: nothing in the folder is removed, renamed or written. A damaged file is read as
+    // empty and left where it is (logged); IsDamaged says so. Set before the first access.
+    void SetReadOnly(bool readOnly) { _readOnly = readOnly; }
+    bool IsDamaged(std::string_view path);
+    // A write of the file failed and memory holds values the disk does not; the next write that succeeds
+    // carries them.
+    bool HasUnwritten(std::string_view path);
 
     const std::string& MainFile() const { return _mainFile; }
     const std::string& Extension() const { return _extension; }
@@ -67,24 +79,28 @@ public:
     std::optional<std::string> ResolveFile(std::string_view path);
 
 private:
+    using Puts = std::vector<std::pair<std::string, nlohmann::json>>;  // (key, entry), announced once written
     struct FileState {
         nlohmann::json doc = nlohmann::json::object();
         bool onDisk = false;
         bool blocked = false;  // corrupt and could not be moved aside: refusing writes keeps it for inspection
+        bool damaged = false;  // corrupt and left in place by a read-only store
+        bool unwritten = false;  // memory is ahead of the disk after a failed write; its failure was logged
+        Puts unannounced;        // saves kept in memory after a failed write, announced when a write succeeds
     };
     struct Staged {
         nlohmann::json doc;
         bool deleteFile = false;
-        std::vector<std::pair<std::string, nlohmann::json>> puts;  // (key, entry), announced once written
+        Puts puts;
     };
 
     std::optional<std::string> ResolveFolder(std::string_view folder);
     FileState& Open(const std::string& file);
     const nlohmann::json& Current(const std::string& file);  // the staged doc in a batch, else the cached one
     nlohmann::json& Stage(const std::string& file);
-    bool Apply(const std::string& file, nlohmann::json doc);
+    bool Apply(const std::string& file, nlohmann::json doc, Puts puts = {}, bool discardUnwritten = false);
     bool RemoveFile(const std::string& file);
-    bool WriteAtomically(const std::string& file, const std::string& bytes);
+    bool WriteAtomically(const std::string& file, const std::string& bytes, bool logFailure);
     void MoveAside(const std::string& file, FileState& state, std::string_view reason);
     void SweepOrphans(const std::filesystem::path& folder);
 
@@ -96,6 +112,7 @@ private:
     std::set<std::filesystem::path> _swept;
     int _batchDepth = 0;
     bool _batchFailed = false;
+    bool _readOnly = false;
     std::optional<TextCipher::Key> _key;
     bool _keyRead = false;
     std::function<bool()> _beforeRename;
@@ -104,7 +121,8 @@ private:
 class SaveStore final {
 public:
     // ---- typed save and load; `path` "" = the main file ----
-    // False when nothing was written (bad path, invalid text, I/O failure; each logged), as Put.
+    // False when the value did not reach the disk (bad path, invalid text, I/O failure; each logged), as Put.
+    // After an I/O failure the value still stands in memory, and the file's next successful write carries it.
     template <class T>
     [[nodiscard]] static bool Save(std::string_view key, const T& value, std::string_view path = {}) {
         return Store().Put(path, key, Entry(SaveType<T>::kName, SaveType<T>::ToJson(value)));
@@ -196,7 +214,12 @@ public:
         Batch& operator=(const Batch&) = delete;
         // Commits when the scope ends normally; an exception unwinding through it discards the batch.
         ~Batch();
-        bool Commit();  // false when a file could not be written (logged)
+        // False when a file could not be written (logged): what was saved stays in memory, as the player saw
+        // it, and the file's next write that succeeds carries it.
+        bool Commit();
+        // The same, but the values of a file that could not be written are dropped from memory as well: for a
+        // purchase, which must reach the disk whole or be refused.
+        bool CommitOrDiscard();
 
     private:
         friend class SaveStore;

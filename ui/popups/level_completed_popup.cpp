@@ -333,7 +333,9 @@ void LevelCompletedPopup::OnClaimX2Reward() {
     const std::string softKey = Keys::Key(GameValues::SoftCurrency);
     const std::int64_t doubled =
         static_cast<std::int64_t>(SaveStore::LoadInt(softKey, 0)) + _softCurrencyEarned;
-    if (!SaveStore::SaveInt(softKey, static_cast<int>(std::min<std::int64_t>(doubled, INT32_MAX)))) return;
+    // A failed write keeps the doubled amount in the store (logged there) for the next write to carry: the
+    // claim stands, and a second tap can't pay it again.
+    static_cast<void>(SaveStore::SaveInt(softKey, static_cast<int>(std::min<std::int64_t>(doubled, INT32_MAX))));
     _isClaimed = true;
     if (Platform::SceneObject* claim = _claimX2ButtonSceneObject.Get()) Hide(claim);
     EventController::Raise<EventMessage::SetSoftCurrencyUI>(SaveStore::LoadInt(softKey, 0), true);

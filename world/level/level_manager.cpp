@@ -337,9 +337,8 @@ bool LevelManager::SaveMissionResults(const MissionInfo& mission, int softEarned
         ok = Utils::Helpers::SaveExpPointsAndLevel(experience) && ok;
         ok = batch.Commit() && ok;
     }
-    if (!ok)
-        Debug::LogError(
-            fmt::format("[LevelManager]: The mission results were not saved | level = {0}", mission.LevelID));
+    // A write the disk refused is the store's to log, once, and the results stand in memory until a write
+    // carries them.
     Analytics::SendProgressionEvent(ProgressionStatus::Complete, std::to_string(mission.LevelID));
     Analytics::SendResourceEvent(ResourceFlowType::Source, ToString(CurrencyTypes::Soft),
                                  static_cast<float>(softEarned), "Currency",

@@ -26,6 +26,7 @@
 #include "platform/nav/nav_mesh_surface.h"
 #include "tests/e2e/arena/arena_fixture.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/scratch_folder.h"
 
 namespace Korvane::Scripts::StateMachineActions {
 namespace {
@@ -220,8 +221,8 @@ TEST_F(EnemyMachinesTest, AnActionClipEndingAfterItsStateWasLeftDoesNotEndTheNex
 }
 
 TEST(EnemyTrace, AScriptedRunOfTheArenaTracesTheGruntsStateChanges) {
-    const fs::path dir = fs::temp_directory_path() / ("korvane_enemy_trace_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    const Testing::ScratchFolder scratch("korvane_enemy_trace_");
+    const fs::path& dir = scratch.path();
     fs::create_directories(dir / "save");
     fs::copy(SourceDir() / "content", dir / "content", fs::copy_options::recursive);
     {  // the arena as the first scene, with its grunt awake
@@ -259,7 +260,6 @@ TEST(EnemyTrace, AScriptedRunOfTheArenaTracesTheGruntsStateChanges) {
             entry.value("object", "") == "Enemy")
             states.push_back(entry.value("to", ""));
     }
-    fs::remove_all(dir);
     ASSERT_FALSE(states.empty());
     EXPECT_EQ(states.front(), "Find");
     EXPECT_NE(std::find(states.begin(), states.end(), "Patrol"), states.end());

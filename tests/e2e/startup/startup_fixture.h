@@ -17,6 +17,7 @@
 #include "platform/services/analytics_services.h"
 #include "platform/services/services.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/scratch_folder.h"
 #include "toolkit/utils/wall_clock.h"
 
 namespace Korvane::Testing {
@@ -36,9 +37,7 @@ protected:
     }
 
     void Configure(Platform::EngineConfig& config) override {
-        saveDir = std::filesystem::temp_directory_path() /
-                  ("korvane_e2e_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        saveDir = ScratchPath("korvane_e2e_");
         std::filesystem::remove_all(saveDir);
         config.saveDir = saveDir;
         config.contentDir = BundledContent();

@@ -29,12 +29,30 @@ TEST_F(StartupTest, FreshInstallStartsMissionZeroAndNeverShowsTheMapFirst) {
     EXPECT_FALSE(SceneLoader::Instance()->IsLoading());
 }
 
-TEST_F(StartupTest, ReturningPlayerReachesTheMap) {
-    EXPECT_TRUE(SaveStore::SaveInt("LastOpenedLevelID", 0));
+// Only a save without the key, or with -1, starts mission 0; every other value (-2 as well) is a returning
+// player, as the README says.
+struct RouteCase {
+    const char* name;
+    int lastOpened;  // -100: never saved
+    const char* scene;
+};
+
+class StartupRouteTest : public StartupTest, public testing::WithParamInterface<RouteCase> {};
+
+TEST_P(StartupRouteTest, RoutesByTheLastOpenedLevel) {
+    if (GetParam().lastOpened != -100) {
+        EXPECT_TRUE(SaveStore::SaveInt("LastOpenedLevelID", GetParam().lastOpened));
+    }
     Boot();
-    ASSERT_TRUE(RunUntilScene("MapScene"));
-    EXPECT_EQ(scenes, (std::vector<std::string>{"StartScene", "MapScene"}));
+    ASSERT_TRUE(RunUntilScene(GetParam().scene));
+    EXPECT_EQ(scenes, (std::vector<std::string>{"StartScene", GetParam().scene}));
 }
+
+INSTANTIATE_TEST_SUITE_P(LastOpened, StartupRouteTest,
+                         testing::Values(RouteCase{"Fresh", -100, "Game"}, RouteCase{"MinusOne", -1, "Game"},
+                                         RouteCase{"MinusTwo", -2, "MapScene"}, RouteCase{"Zero", 0, "MapScene"},
+                                         RouteCase{"Three", 3, "MapScene"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, SceneLoadsAreReportedWithTheNetworkStatus) {
     Boot();

@@ -10,6 +10,7 @@
 #include "platform/content/content.h"
 #include "platform/reflect/type_builder.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/scratch_folder.h"
 
 namespace Korvane::Testing {
 
@@ -63,9 +64,7 @@ class ContentTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        root = std::filesystem::temp_directory_path() /
-               ("korvane_content_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = ScratchPath("korvane_content_");
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root);
     }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <fstream>
 #include <vector>
 
@@ -94,6 +96,50 @@ TEST_F(InputTest, ScriptLinesHoldFromTheirFrameOrTimeOn) {
     EXPECT_TRUE(Input::GetButton("Jump"));
 }
 
+// Lines due in one frame collapsed to the last, so a press and its release in one frame pressed nothing (no
+// tap, no shot). Every line applies in file order and each change is held for a frame at least: the line that
+// would undo an earlier one of the same frame, and every line after it, waits for the next frame.
+struct SameFrameCase {
+    const char* name;
+    const char* press;    // the member of the first line
+    const char* release;  // the member of the second line
+    std::function<bool()> held;
+};
+
+class SameFrameTest : public InputTest, public testing::WithParamInterface<SameFrameCase> {};
+
+TEST_P(SameFrameTest, APressAndItsReleaseInOneFrameAreBothSeenInOrder) {
+    const SameFrameCase& c = GetParam();
+    std::string error;
+    ASSERT_TRUE(InputScript::LoadLines(std::string("{\"frame\": 2, ") + c.press + "}\n{\"frame\": 2, " + c.release +
+                                           "}\n{\"frame\": 2, \"keys\": {\"Z\": true}}\n",
+                                       error))
+        << error;
+    std::vector<bool> held;
+    std::vector<bool> z;
+    for (int frame = 1; frame <= 4; ++frame) {
+        Step();
+        held.push_back(c.held());
+        z.push_back(Input::GetKey(KeyCode::Z));
+    }
+    EXPECT_EQ(held, (std::vector<bool>{false, true, false, false}));
+    EXPECT_EQ(z, (std::vector<bool>{false, false, true, true})) << "a later line never overtakes a waiting one";
+    EXPECT_EQ(InputScript::PendingLines(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, SameFrameTest,
+    testing::Values(
+        SameFrameCase{"Pointer", R"("pointer": {"x": 5, "y": 6, "down": true})", R"("pointer": {"down": false})",
+                      [] { return Input::GetMouseButton(0); }},
+        SameFrameCase{"Key", R"("keys": {"Space": true})", R"("keys": {"Space": false})",
+                      [] { return Input::GetKey(KeyCode::Space); }},
+        SameFrameCase{"Button", R"("buttons": {"Jump": true})", R"("buttons": {"Jump": false})",
+                      [] { return Input::GetButton("Jump"); }},
+        SameFrameCase{"Axis", R"("axes": {"Horizontal": 1})", R"("axes": {"Horizontal": 0})",
+                      [] { return Input::GetAxis("Horizontal") > 0.5f; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(InputTest, AMalformedLineIsReportedWithItsFileAndLineAndNothingLoads) {
     struct Case {
         const char* line;
@@ -109,6 +155,8 @@ TEST_F(InputTest, AMalformedLineIsReportedWithItsFileAndLineAndNothingLoads) {
         {R"({"frame": 1, "mouse": {}})", "unknown field \"mouse\""},
         {R"({"frame": 1,)", "parse error"},
         {R"({"frame": 1, "axes": {"Horizontal": 1e39}})", "axis \"Horizontal\" must be a number"},
+        {R"({"frame": 1, "axes": {"Horizontl": 1}})", "unknown axis \"Horizontl\""},
+        {R"({"frame": 1, "buttons": {"Jmup": true}})", "unknown button \"Jmup\""},
     };
     const std::string deep = R"({"frame": 1, "x": )" + std::string(256, '[') + std::string(256, ']') + "}";
     std::vector<Case> all(std::begin(cases), std::end(cases));

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "platform/log/debug.h"
+#include "platform/log/trace.h"
+#include "tests/support/scratch_folder.h"
 
 namespace Korvane::Testing {
 namespace {
@@ -38,6 +42,28 @@ TEST(LogTest, TestSinkSeesEntriesFromEveryThread) {
     for (auto& t : threads) t.join();
     EXPECT_EQ(sink.CountOf("worker"), 200);
     EXPECT_EQ(sink.CountErrors(), 200);
+}
+
+// A trace on a full disk ended empty and the run still passed: Close tells whether every line reached the file.
+TEST(TraceTest, CloseSaysWhetherEveryLineWasWritten) {
+    Debug::SetConsoleEnabled(false);
+    std::string problem;
+    ASSERT_TRUE(Trace::Open("/dev/full"));
+    Trace::Write("scene", {{"name", "A"}});
+    Trace::Write("scene", {{"name", "B"}});
+    EXPECT_FALSE(Trace::Close(&problem));
+    EXPECT_EQ(problem, "/dev/full: No space left on device");
+
+    const ScratchFolder folder("korvane_trace_");
+    const auto path = folder.path() / "trace.jsonl";
+    ASSERT_TRUE(Trace::Open(path));
+    Trace::Write("scene", {{"name", "A"}});
+    EXPECT_TRUE(Trace::Close(&problem));
+    EXPECT_EQ(problem, "");
+    std::ifstream in(path);
+    std::string line;
+    EXPECT_TRUE(std::getline(in, line));
+    EXPECT_NE(line.find("\"name\":\"A\""), std::string::npos) << line;
 }
 
 }  // namespace

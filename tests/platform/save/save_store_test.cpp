@@ -1,6 +1,10 @@
 #include "platform/save/save_store.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <functional>
 
 #include <cmath>
 #include <fstream>
@@ -200,7 +204,7 @@ TEST_F(SaveStoreTest, AWriteInterruptedBeforeTheRenameKeepsTheOldFile) {
     EXPECT_FALSE(SaveStore::Save("Level", 2));
 
     EXPECT_EQ(ReadBytes(MainPath()), before);
-    EXPECT_EQ(SaveStore::Load("Level", 0), 1);  // memory agrees with the disk
+    EXPECT_EQ(SaveStore::Load("Level", 0), 2);  // what the player saw stands until a write carries it
     EXPECT_TRUE(log->Contains("[SaveStore]: Write stopped before the rename | file = SaveFile.sav"));
     const auto files = FilesUnderRoot();
     ASSERT_EQ(files.size(), 2u);
@@ -210,6 +214,149 @@ TEST_F(SaveStoreTest, AWriteInterruptedBeforeTheRenameKeepsTheOldFile) {
     SaveStore::ReloadFromDisk();  // as after a restart
     EXPECT_EQ(SaveStore::Load("Level", 0), 1);
     EXPECT_EQ(FilesUnderRoot(), (std::vector<std::string>{"SaveFile.sav"}));
+    EXPECT_EQ(SaveStore::GetFiles(""), (std::vector<std::string>{"SaveFile.sav"}));
+}
+
+// A write the disk refuses for a moment (a full disk) used to drop the value from memory as well, so the next
+// save of the file wrote the old amount: a doubled reward or a completed mission was lost although the game
+// had shown it. Every way of saving keeps the value, the failure is logged once however many writes fail,
+// and the first write that succeeds carries everything, announced once.
+struct UnwrittenCase {
+    const char* name;
+    std::function<bool()> save;  // saves Coins = 7 (and, in a batch, Gems = 1); false: not on disk
+    std::vector<std::string> kept;  // the keys memory keeps
+};
+
+class SaveStoreUnwrittenTest : public SaveStoreTest, public ::testing::WithParamInterface<UnwrittenCase> {};
+
+TEST_P(SaveStoreUnwrittenTest, KeepsTheValuesAndTheNextWriteThatSucceedsCarriesThem) {
+    ASSERT_TRUE(SaveStore::Save("Coins", 3));
+    ASSERT_TRUE(SaveStore::Save("Old", 1));
+    std::vector<std::string> notices;
+    engine().Subsystem<SaveStoreSubsystem>().OnWrite.Add(
+        [&notices](const std::string&, const std::string& key, const nlohmann::json& entry) {
+            notices.push_back(key + "=" + entry["value"].dump());
+        });
+    engine().Subsystem<SaveStoreSubsystem>().SetBeforeRenameHook([] { return false; });
+    const std::string before = ReadBytes(MainPath());
+
+    EXPECT_FALSE(GetParam().save());
+    EXPECT_FALSE(SaveStore::Save("Other", 5));  // the disk still refuses
+    EXPECT_FALSE(SaveStore::Save("Other", 6));
+    EXPECT_EQ(ReadBytes(MainPath()), before);
+    EXPECT_EQ(SaveStore::Load("Coins", 0), 7);
+    for (const std::string& key : GetParam().kept) EXPECT_TRUE(SaveStore::KeyExists(key)) << key;
+    EXPECT_TRUE(engine().Subsystem<SaveStoreSubsystem>().HasUnwritten(""));
+    EXPECT_EQ(log->CountErrors(), 1) << "one error for the run of failures";
+    EXPECT_TRUE(notices.empty());
+
+    engine().Subsystem<SaveStoreSubsystem>().SetBeforeRenameHook(nullptr);
+    EXPECT_TRUE(SaveStore::Save("Later", 1));  // any later write of the file
+    EXPECT_FALSE(engine().Subsystem<SaveStoreSubsystem>().HasUnwritten(""));
+    EXPECT_TRUE(log->ContainsSubstring("Values kept after a failed write are written now | file = SaveFile.sav"));
+    SaveStore::ReloadFromDisk();
+    EXPECT_EQ(SaveStore::Load("Coins", 0), 7);
+    EXPECT_EQ(SaveStore::Load("Other", 0), 6);
+    EXPECT_EQ(SaveStore::Load("Old", 0), 1);
+    for (const std::string& key : GetParam().kept) EXPECT_TRUE(SaveStore::KeyExists(key)) << key;
+    std::vector<std::string> expected;
+    for (const std::string& key : GetParam().kept) expected.push_back(key + "=" + (key == "Coins" ? "7" : "1"));
+    expected.insert(expected.end(), {"Other=6", "Later=1"});
+    std::sort(notices.begin(), notices.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(notices, expected) << "each value that reached the disk, once, and never the replaced Other=5";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, SaveStoreUnwrittenTest,
+    ::testing::Values(UnwrittenCase{"OneSave", [] { return SaveStore::Save("Coins", 7); }, {"Coins"}},
+                      UnwrittenCase{"ABatch",
+                                    [] {
+                                        auto batch = SaveStore::BeginBatch();
+                                        EXPECT_TRUE(SaveStore::Save("Coins", 7));
+                                        EXPECT_TRUE(SaveStore::Save("Gems", 1));
+                                        return batch.Commit();
+                                    },
+                                    {"Coins", "Gems"}},
+                      UnwrittenCase{"ABatchEndedByItsScope",
+                                    [] {
+                                        {
+                                            auto batch = SaveStore::BeginBatch();
+                                            EXPECT_TRUE(SaveStore::Save("Coins", 7));
+                                            EXPECT_TRUE(SaveStore::Save("Gems", 1));
+                                        }
+                                        return false;
+                                    },
+                                    {"Coins", "Gems"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A purchase must reach the disk whole or not at all, memory included: a price kept only in memory would be
+// taken by some later save while the shop said the purchase failed.
+TEST_F(SaveStoreTest, ABatchCommittedOrDiscardedForgetsWhatCouldNotBeWritten) {
+    ASSERT_TRUE(SaveStore::Save("Coins", 10));
+    engine().Subsystem<SaveStoreSubsystem>().SetBeforeRenameHook([] { return false; });
+    {
+        auto batch = SaveStore::BeginBatch();
+        EXPECT_TRUE(SaveStore::Save("Coins", 4));
+        EXPECT_TRUE(SaveStore::Save("Sword", true));
+        EXPECT_FALSE(batch.CommitOrDiscard());
+    }
+    EXPECT_EQ(SaveStore::Load("Coins", 0), 10);
+    EXPECT_FALSE(SaveStore::KeyExists("Sword"));
+    EXPECT_FALSE(engine().Subsystem<SaveStoreSubsystem>().HasUnwritten(""));
+    engine().Subsystem<SaveStoreSubsystem>().SetBeforeRenameHook(nullptr);
+    EXPECT_TRUE(SaveStore::Save("Later", 1));
+    SaveStore::ReloadFromDisk();
+    EXPECT_EQ(SaveStore::Load("Coins", 0), 10);
+    EXPECT_FALSE(SaveStore::KeyExists("Sword"));
+}
+
+// A tool that only looks (korvane save list) moved a damaged file aside and removed a running game's write
+// in flight. Read-only, the store leaves every file where and as it is and says the file is damaged.
+TEST_F(SaveStoreTest, ReadOnlyLeavesADamagedFileAndEveryTemporaryInPlace) {
+    WriteBytes(MainPath(), "not json");
+    WriteBytes(Root() / "SaveFile.sav.tmp-1", "a write in flight");
+    WriteBytes(Root() / "Other.sav", R"({"k": {"type": "int", "value": 4}})");
+    const std::vector<std::string> before = FilesUnderRoot();
+    SaveStoreSubsystem& store = engine().Subsystem<SaveStoreSubsystem>();
+    store.SetReadOnly(true);
+
+    EXPECT_TRUE(SaveStore::GetKeys("").empty());
+    EXPECT_TRUE(store.IsDamaged(""));
+    EXPECT_FALSE(store.IsDamaged("Other"));
+    EXPECT_EQ(SaveStore::Load("k", 0, "Other"), 4);
+    EXPECT_FALSE(SaveStore::Save("k", 5, "Other"));
+    EXPECT_THAT(log->Lines(LogType::Error),
+                ::testing::Contains(::testing::HasSubstr(
+                    "[SaveStore]: Corrupt save file left in place and read as empty | file = SaveFile.sav")));
+    EXPECT_EQ(FilesUnderRoot(), before);
+    EXPECT_EQ(ReadBytes(MainPath()), "not json");
+}
+
+// A starting game swept every temporary of its files, a second game's (or a tool's) write in flight among
+// them, whose rename then failed. Only a temporary whose writer is gone (or this process, which writes
+// nothing while it sweeps) is dead weight.
+TEST_F(SaveStoreTest, TheSweepRemovesOnlyTemporariesOfProcessesThatAreGone) {
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(gone, &status, 0), gone);  // reaped: its id names no process now
+    struct Temp {
+        std::string name;
+        bool kept;
+    };
+    const std::vector<Temp> temps{
+        {"SaveFile.sav.tmp-" + std::to_string(::getppid()), true},             // a running process's write
+        {"SaveFile.sav.tmp-" + std::to_string(::getppid()) + "-12345", true},  // its second try's name
+        {"SaveFile.sav.tmp-" + std::to_string(gone), false},
+        {"SaveFile.sav.tmp-" + std::to_string(gone) + "-777", false},
+        {"SaveFile.sav.tmp-" + std::to_string(::getpid()), false},
+        {"SaveFile.sav.tmp-99999999999", false},  // no process can have the id
+    };
+    for (const Temp& t : temps) WriteBytes(Root() / t.name, "half a write");
+    EXPECT_TRUE(SaveStore::Save("Level", 1));
+    for (const Temp& t : temps) EXPECT_EQ(fs::exists(Root() / t.name), t.kept) << t.name;
     EXPECT_EQ(SaveStore::GetFiles(""), (std::vector<std::string>{"SaveFile.sav"}));
 }
 

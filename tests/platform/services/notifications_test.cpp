@@ -112,7 +112,9 @@ TEST_F(ServicesTest, AScheduleNestedPastTheLimitIsMovedAsideByteIdentical) {
 }
 
 TEST_F(ServicesTest, TemporariesOfTheScheduleFileAreSweptAtStart) {
-    const auto leftover = saveDir / (std::string(Services::kNotificationsFile) + ".tmp-12345");
+    // Named after a process id no process can have: the temporary of a process that still runs is its write in
+    // flight and stays (a small id such as 12345 may well be running).
+    const auto leftover = saveDir / (std::string(Services::kNotificationsFile) + ".tmp-99999999999");
     std::ofstream(leftover) << "half a write";
     Restart();
     (void)Svc().Notifications().Scheduled();

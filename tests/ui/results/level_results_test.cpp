@@ -162,6 +162,35 @@ TEST_F(LevelCompletedTest, ClaimX2DoublesTheSoftRewardOnceWhateverFurtherAdsTheO
     EXPECT_EQ(CountRaised("SetSoftCurrencyUI 180 true"), 0);
 }
 
+// A claim whose write the disk refused dropped the doubled amount from memory too, and the next save wrote
+// the old sum. The claim stands as shown, a second answer pays nothing, and the next write carries it.
+TEST_F(LevelCompletedTest, AClaimX2WhoseWriteFailsKeepsTheDoubledRewardForTheNextWrite) {
+    Boot();
+    ASSERT_TRUE(SaveStore::SaveInt("SoftCurrency", 100));
+    ShowCompleted(40, 0, 0);
+    RunToContinue();
+    Platform::SceneObject* claim = UiHarness::Find(kClaim);
+    ASSERT_NE(claim, nullptr);
+    ShopItem* offer = claim->GetComponent<ShopItem>();
+    ASSERT_NE(offer, nullptr);
+
+    engine().Subsystem<Platform::SaveStoreSubsystem>().SetBeforeRenameHook([] { return false; });
+    ASSERT_TRUE(UiHarness::Click(kClaim));
+    engine().RunUntil([&] { return !offer->IsWaitingForAd(); }, 60);
+    Step(90);
+    offer->OnRewardedAdEnd(true);
+    Step(10);
+    EXPECT_EQ(SaveStore::LoadInt("SoftCurrency", 0), 140);
+    EXPECT_EQ(CountRaised("SetSoftCurrencyUI 140 true"), 1);
+    EXPECT_EQ(CountRaised("SetSoftCurrencyUI 180 true"), 0);
+    EXPECT_FALSE(claim->activeSelf());
+
+    engine().Subsystem<Platform::SaveStoreSubsystem>().SetBeforeRenameHook(nullptr);
+    ASSERT_TRUE(SaveStore::SaveInt("Later", 1));
+    SaveStore::ReloadFromDisk();
+    EXPECT_EQ(SaveStore::LoadInt("SoftCurrency", 0), 140);
+}
+
 // ---- continue ----
 
 struct ContinueCase {

@@ -310,6 +310,9 @@ TEST_P(ShopCrashTest, APurchaseReachesTheDiskWholeOrNotAtAll) {
     EXPECT_EQ(offer.failures, c.written ? 0 : 1);
     EXPECT_EQ(Loadout().GetWeaponInfo(1) == Weapon(2), c.written) << "the loadout follows only a written purchase";
     EXPECT_EQ(queuedPopups.size(), c.written ? 1u : 0u);
+    // Memory too: a refused purchase left in memory would be written by the next save of anything.
+    EXPECT_EQ(Saved("HardCurrency"), c.written ? 4 : 10);
+    EXPECT_EQ(Helpers::IsWeaponOpened(*Weapon(2)), c.written);
     SaveStore::ReloadFromDisk();
     EXPECT_EQ(Saved("HardCurrency"), c.written ? 4 : 10);
     EXPECT_EQ(Saved("SoftCurrency"), c.written ? 43 : 3);

@@ -11,6 +11,7 @@
 #include "platform/time/main_thread_dispatcher.h"
 #include "tests/support/engine_test.h"
 #include "tests/support/math_expect.h"
+#include "tests/support/scratch_folder.h"
 #include "game_data/world_state.h"
 #include "world/dynamic_object.h"
 #include "world/dynamic_object_spawner.h"
@@ -37,10 +38,8 @@ std::string Template(const std::string& id) {
 class DynamicObjectsTest : public EngineTest {
 protected:
     void Configure(EngineConfig& config) override {
-        const std::string tag = std::to_string(::getpid()) + "_" +
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        saveDir = std::filesystem::temp_directory_path() / ("korvane_dynsave_" + tag);
-        contentDir = std::filesystem::temp_directory_path() / ("korvane_dyncontent_" + tag);
+        saveDir = ScratchPath("korvane_dynsave_");
+        contentDir = ScratchPath("korvane_dyncontent_");
         std::filesystem::remove_all(saveDir);
         std::filesystem::remove_all(contentDir);
         for (const char* id : {"templates/Crate", "templates/Lamp"}) {

@@ -367,6 +367,34 @@ TEST_F(LevelManagerTest, AnInterruptedResultsWriteLeavesTheSaveAsItWas) {
     EXPECT_FALSE(SaveStore::KeyExists(GameValuesKeys::Key(GameValues::LastOpenedLevelID)));
 }
 
+// A failed results write made "continue" replay the mission: the completion was dropped from memory as well.
+// The game goes on with what it showed, and the next write that succeeds carries the whole result.
+TEST_F(LevelManagerTest, AResultsWriteTheDiskRefusesStandsInTheGameAndReachesTheDiskLater) {
+    Mount();
+    ASSERT_TRUE(SaveStore::SaveInt(GameValuesKeys::Key(GameValues::SoftCurrency), 50));
+    auto& mission = Engine::Current().Own(std::make_unique<Scripts::DataAssets::MissionInfo>());
+    mission.LevelID = 1;
+    mission.ExpReward = 30;
+    engine().Subsystem<SaveStoreSubsystem>().SetBeforeRenameHook([] { return false; });
+    EXPECT_FALSE(LevelManager::SaveMissionResults(mission, 10, 1));
+    engine().Subsystem<SaveStoreSubsystem>().SetBeforeRenameHook(nullptr);
+    int saveErrors = 0;
+    for (const std::string& line : log->Lines(LogType::Error))
+        saveErrors += line.find("[SaveStore]") != std::string::npos || line.find("[LevelManager]") != std::string::npos;
+    EXPECT_EQ(saveErrors, 1) << "the failure is logged once: " << testing::PrintToString(log->Lines());
+    const auto expectResults = [this] {
+        EXPECT_TRUE(SaveStore::LoadBool(GameValuesKeys::Key(GameValues::IsLevelCompleted, 1), false));
+        EXPECT_EQ(Int(GameValues::LastOpenedLevelID, -1), 1);  // what "continue" reads
+        EXPECT_EQ(Int(GameValues::SoftCurrency), 60);
+        EXPECT_EQ(Int(GameValues::HardCurrency), 1);
+        EXPECT_EQ(Int(GameValues::ExpPoints), 30);
+    };
+    expectResults();
+    ASSERT_TRUE(SaveStore::SaveInt(GameValuesKeys::Key(GameValues::FailedCount), 0));  // any later write
+    SaveStore::ReloadFromDisk();
+    expectResults();
+}
+
 // ---- soft reward spread ----
 
 struct SpreadCase {
