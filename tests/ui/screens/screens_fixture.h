@@ -122,8 +122,15 @@ protected:
         Write("data/WeaponInfos.asset.json",
               nlohmann::json{{"$id", "data/WeaponInfos"}, {"$type", "WeaponInfos"}, {"fields", {{"_weaponInfos", weapons}}}}
                   .dump());
+        // The catalogue checks each target type against a rule template; a bare object stands in for the rule.
+        Write("templates/Rule.template.json",
+              R"({"$id": "templates/Rule", "$type": "Template", "name": "Rule", "root": {"name": "Rule"}})");
         Write("data/MissionInfos.asset.json",
-              nlohmann::json{{"$id", "data/MissionInfos"}, {"$type", "MissionInfos"}, {"fields", {{"_missions", missions}}}}
+              nlohmann::json{{"$id", "data/MissionInfos"},
+                             {"$type", "MissionInfos"},
+                             {"fields",
+                              {{"_missions", missions},
+                               {"_targetTypeTemplates", nlohmann::json::array({{{"$asset", "templates/Rule"}}})}}}}
                   .dump());
         WriteStartScene();
         Mount();
