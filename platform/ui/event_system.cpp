@@ -115,6 +115,7 @@ void UiSystem::ProcessPointer() {
         if (position != _data.position) {
             _data.delta = position - _data.position;
             _data.position = position;
+            HandOverDrag();
             if (Component* handler = _pressed.Get())
                 Engine::Guard("IPointerHandler.OnDrag",
                               [&] { dynamic_cast<IPointerHandler*>(handler)->OnDrag(_data); });
@@ -134,6 +135,33 @@ void UiSystem::ProcessPointer() {
         }
     }
     _wasDown = down;
+}
+
+void UiSystem::HandOverDrag() {
+    Component* pressed = _pressed.Get();
+    if (pressed == nullptr || dynamic_cast<IPointerHandler*>(pressed)->HandlesDrag()) return;
+    if (glm::length(_data.position - _data.pressPosition) < IPointerHandler::kDragThreshold) return;
+    Component* dragger = nullptr;
+    for (Transform* t = pressed->sceneObject().transform().parent(); t != nullptr;) {
+        Component* c = FindPointerHandler(t->sceneObject());
+        if (c == nullptr) break;
+        if (dynamic_cast<IPointerHandler*>(c)->HandlesDrag()) {
+            dragger = c;
+            break;
+        }
+        t = c->sceneObject().transform().parent();
+    }
+    if (dragger == nullptr) return;
+    const Ref<Component> next{dragger};
+    PointerEventData up = _data;
+    Engine::Guard("IPointerHandler.OnPointerUp", [&] { dynamic_cast<IPointerHandler*>(pressed)->OnPointerUp(up); });
+    _pressed = next;
+    Component* still = next.Get();
+    if (still == nullptr) return;
+    // The scroller sees the press where it began and the whole movement since as this frame's drag.
+    const PointerEventData down{_data.pressPosition, _data.pressPosition, Vector2{0.f}};
+    Engine::Guard("IPointerHandler.OnPointerDown", [&] { dynamic_cast<IPointerHandler*>(still)->OnPointerDown(down); });
+    _data.delta = _data.position - _data.pressPosition;
 }
 
 EventSystem* EventSystem::current() {

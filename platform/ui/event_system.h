@@ -45,6 +45,9 @@ public:
 
 private:
     void ProcessPointer();
+    // A drag that moved past the threshold on a handler that does not scroll goes to the nearest scrolling
+    // handler above it.
+    void HandOverDrag();
     Ref<Component> _pressed;
     PointerEventData _data;
     bool _wasDown = false;

@@ -20,6 +20,11 @@ public:
     virtual void OnPointerUp(const PointerEventData& /*data*/) {}
     // A press and release on the same handler.
     virtual void OnPointerClick(const PointerEventData& /*data*/) {}
+    // A handler that scrolls (a list) answers true: a press that lands on an element inside it which does not
+    // scroll (a button on a list entry) is handed over to it once the pointer has moved kDragThreshold pixels,
+    // so a drag over the entries scrolls the list and the entry is not clicked.
+    virtual bool HandlesDrag() const { return false; }
+    static constexpr float kDragThreshold = 10.f;
 };
 
 }  // namespace Korvane::Platform
