@@ -1,7 +1,6 @@
 // The bundled popup screens over a small game: three heroes and three weapons with icons, three missions (the
-// first with four enemies to eliminate, the second with no targets), the bundled string table, and the popup
-// service under "Canvas". The selection windows and the shop are stand-ins; the bus messages the screens raise
-// are recorded.
+// first with four enemies to eliminate, the second with no targets), the bundled string table and list
+// templates, and the popup service under "Canvas". The bus messages the screens raise are recorded.
 #pragma once
 
 #include <cstdlib>
@@ -33,8 +32,9 @@ protected:
     static constexpr const char* kBuilt[] = {
         "PausePopup",      "MissionPopup",       "MessagePopup",        "NewItemPopup",
         "CounterPopup",    "SettingsPopup",      "ShootingControlPopup", "ComingSoonPopup",
-        "TutorialShopPopup", "TutorialWeaponChangePopup"};
-    static constexpr const char* kStandIns[] = {"HeroSelectionPopup", "WeaponSelectionPopup", "ShopPopup"};
+        "TutorialShopPopup", "TutorialWeaponChangePopup", "HeroSelectionPopup", "WeaponSelectionPopup",
+        "ShopPopup"};
+    static constexpr const char* kStandIns[] = {"DailyRewardsPopup"};
 
     void SetUp() override {
         ShopTest::SetUp();
@@ -44,7 +44,13 @@ protected:
         }
         for (const char* file : {"data/popups/ShopPopupName.asset.json", "loc/en/UI.strings.json",
                                  "media/ui/popups/ControlEnabled.sprite.json",
-                                 "media/ui/popups/ControlDisabled.sprite.json", "media/ui/popups/EmptySlot.sprite.json"})
+                                 "media/ui/popups/ControlDisabled.sprite.json", "media/ui/popups/EmptySlot.sprite.json",
+                                 "templates/ui/lists/HeroSelectionList.template.json",
+                                 "templates/ui/lists/WeaponSelectionList.template.json",
+                                 "templates/ui/lists/ShopWeaponsTab.template.json",
+                                 "templates/ui/lists/ShopHeroesTab.template.json",
+                                 "templates/ui/lists/ShopSoftCurrencyTab.template.json",
+                                 "templates/ui/lists/ShopHardCurrencyTab.template.json"})
             CopyBundled(file);
         Write("templates/popups/StandIn.template.json",
               R"({"$id": "templates/popups/StandIn", "$type": "Template",
@@ -80,8 +86,8 @@ protected:
     }
 
     // Catalogue entries with icons, the missions, the start scene, then the popup service under "Canvas".
-    void Boot() {
-        WriteTable("WeaponPrices", nlohmann::json::array());
+    void Boot(const nlohmann::json& weaponRows = nlohmann::json::array()) {
+        WriteTable("WeaponPrices", weaponRows);
         WriteTable("HeroPrices", nlohmann::json::array());
         WriteTable("GameLevels", nlohmann::json::array());
         nlohmann::json heroes = nlohmann::json::array(), weapons = nlohmann::json::array(),
