@@ -145,6 +145,13 @@ public:
         _pending.push_back({Ref<Object>(&target), &type, &fields, Path()});
     }
     void DeferOverride(std::function<void()> apply) { _overrides.push_back(std::move(apply)); }
+    void DeferCheck(Object& target, const TypeInfo& type) {
+        for (const TypeInfo* t = &type; t != nullptr; t = t->base)
+            if (t->checkLoaded) {
+                _checks.push_back({Ref<Object>(&target), t, nullptr, Path()});
+                return;
+            }
+    }
 
     void ResolvePending() {
         const std::vector<std::string> saved = Path();
@@ -158,6 +165,13 @@ public:
         SetPath({});
         for (auto& apply : _overrides) apply();
         _overrides.clear();
+        for (Pending& p : _checks) {
+            Object* target = p.target.Get();
+            if (target == nullptr) continue;
+            SetPath(p.path);
+            p.type->checkLoaded(*target, *this);
+        }
+        _checks.clear();
         SetPath(saved);
     }
 
@@ -177,6 +191,7 @@ private:
         const Json* fields;
         std::vector<std::string> path;
     };
+    std::vector<Pending> _checks;  // fields unused: the type whose check runs
     void ReadTransform(Transform& transform, const Json& block);
     void ApplyObjectBasics(SceneObject& object, const Json& json);
     SceneObject* CreateInstance(const Json& object, Transform* parent);
@@ -439,6 +454,7 @@ SceneObject* ContentBuild::CreateObject(const Json& json, Transform* parent) {
                 PointerScope f(*this, "fields");
                 Defer(*added, *type, c["fields"]);
             }
+            DeferCheck(*added, *type);
         }
     }
     if (json.contains("children")) {

@@ -7,6 +7,8 @@
 #include "platform/core/engine.h"
 #include "platform/log/debug.h"
 #include "platform/log/trace.h"
+#include "platform/math/mathf.h"
+#include "platform/reflect/type_info.h"
 #include "platform/time/time.h"
 
 namespace Korvane::Platform {
@@ -43,6 +45,23 @@ float ListAdapterBase::MaxScrollPosition() const {
     return std::max(0.f, ContentLength() - ViewportLength());
 }
 
+void ListAdapterBase::CheckLoaded(LoadContext& context) const {
+    const std::string type = Type() != nullptr ? Type()->name : std::string("ListAdapter");
+    auto missing = [&](const char* field, const char* what) {
+        PointerScope fields(context, "fields");
+        PointerScope at(context, field);
+        context.Error(type + " has no " + what + ": the list would stay empty and never report initialized");
+    };
+    if (itemTemplate.IsEmpty()) missing("itemTemplate", "item template");
+    if (content.IsEmpty()) missing("content", "content");
+    if (viewport.IsEmpty()) missing("viewport", "viewport");
+    if (!(itemSize > 0)) {
+        PointerScope fields(context, "fields");
+        PointerScope at(context, "itemSize");
+        context.Error(type + " itemSize " + FormatShortest(itemSize) + " is not positive");
+    }
+}
+
 void ListAdapterBase::SetScrollPosition(float pixels) {
     const float clamped = std::isfinite(pixels) ? std::clamp(pixels, 0.f, MaxScrollPosition()) : 0.f;
     if (clamped == _position) return;
@@ -60,7 +79,7 @@ void ListAdapterBase::Start() {
         return;
     }
     if (!(itemSize > 0)) Debug::LogError("[ListAdapter]: " + sceneObject().name() + " itemSize " +
-                                         std::to_string(itemSize) + " is not positive | 1 is used");
+                                         FormatShortest(itemSize) + " is not positive | 1 is used");
     // The template is a pattern: a live copy of it under the content would be hit and shown as a row.
     if (itemTemplate->transform().IsChildOf(content->transform())) itemTemplate->SetActive(false);
     _capacity = static_cast<int>(std::ceil(ViewportLength() / Stride())) + 1;
@@ -112,14 +131,15 @@ void ListAdapterBase::Refresh(bool rebindAll) {
     if (!_initialized) return;
     _position = std::clamp(_position, 0.f, MaxScrollPosition());
     Layout();
-    int first = 0, last = -1;
-    if (_count > 0) {
-        const float stride = Stride();
-        first = std::clamp(static_cast<int>(std::floor(_position / stride)), 0, _count - 1);
-        const int end = static_cast<int>(std::ceil((_position + ViewportLength()) / stride));
-        last = std::clamp(end - 1, first, std::min(_count - 1, first + _capacity - 1));
+    // Always the full set of rows (or every entry of a shorter list), from the row at the viewport's start on:
+    // a row count that follows partial rows would switch a row off and on every few frames. At the end the set
+    // reaches back one row instead.
+    const int shown = std::min(_capacity, _count);
+    int first = 0;
+    if (shown > 0) {
+        first = std::clamp(static_cast<int>(std::floor(_position / Stride())), 0, _count - shown);
     }
-    const int shown = last - first + 1;
+    const int last = first + shown - 1;
 
     // Rows still in range keep their index; the rest go back to the pool to be rebound. Rows that are rebound
     // at once stay active: only rows left over at the end are switched off.

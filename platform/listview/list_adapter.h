@@ -16,6 +16,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/signal.h"
 #include "platform/listview/views_holder.h"
+#include "platform/reflect/load_context.h"
 #include "platform/reflect/type_builder.h"
 #include "platform/ui/pointer_handler.h"
 #include "platform/ui/rect_transform.h"
@@ -42,8 +43,11 @@ public:
             .Field("spacing", &ListAdapterBase::spacing)
             .Field("horizontal", &ListAdapterBase::horizontal)
             .Field("inertia", &ListAdapterBase::inertia)
-            .Field("decelerationRate", &ListAdapterBase::decelerationRate);
+            .Field("decelerationRate", &ListAdapterBase::decelerationRate)
+            .ChecksWhenLoaded(&ListAdapterBase::CheckLoaded);
     }
+    // Names, at the field, a missing item template, content or viewport and a row length that is not positive.
+    void CheckLoaded(LoadContext& context) const;
 
     ListAdapterBase();
     ~ListAdapterBase() override;

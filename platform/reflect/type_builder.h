@@ -86,6 +86,14 @@ public:
         return *this;
     }
 
+    // Checks a loaded component (parts it cannot work without); `korvane validate` reports what it finds.
+    TypeBuilder& ChecksWhenLoaded(void (T::*check)(LoadContext& context) const) {
+        _info.checkLoaded = [check](const Object& self, LoadContext& context) {
+            (static_cast<const T&>(self).*check)(context);
+        };
+        return *this;
+    }
+
     // Ordering of creation steps, start passes and per-frame calls against other types (-500 ... 0 ...).
     TypeBuilder& ExecutionOrder(int order) {
         _info.executionOrder = order;

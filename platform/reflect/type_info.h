@@ -59,6 +59,9 @@ struct TypeInfo {
     std::vector<MethodDesc> methods;
     // A data asset whose file is more than a bag of fields (a state machine) reads the whole file itself.
     std::function<void(Object& self, const Json& file, LoadContext& context)> readFile;
+    // A component's own check once content has set its fields (and a template's overrides): reports through
+    // the context, which stands at the component. The nearest one up the base chain runs.
+    std::function<void(const Object& self, LoadContext& context)> checkLoaded;
     bool provisional = false;  // a record named after its C++ type until its registration line runs
 
     bool IsRegistered() const { return !name.empty(); }

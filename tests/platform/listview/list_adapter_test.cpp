@@ -283,9 +283,9 @@ TEST_F(ListTest, TheTraceNamesTheEntriesBound) {
     EXPECT_EQ(bound[0]["object"], "Viewport");
     EXPECT_EQ(bound[0]["count"], 100);
     EXPECT_EQ(bound[0]["first"], 0);
-    EXPECT_EQ(bound[0]["last"], 9);
+    EXPECT_EQ(bound[0]["last"], 10);
     EXPECT_EQ(bound[1]["first"], 40);
-    EXPECT_EQ(bound[1]["last"], 49);
+    EXPECT_EQ(bound[1]["last"], 50);
 }
 
 class BrokenListTest : public EngineTest {};
