@@ -65,5 +65,34 @@ TEST_F(StartupTest, ASoftCurrencyPurchaseInTheShopIsAnnouncedAndIsOnDiskWithTheL
     EXPECT_EQ(Scripts::Game::AssetContainer::Instance()->PlayerInfo()->GetWeaponInfo(1)->WeaponName, "Shotgun");
 }
 
+// The game's own buttons: pause stops time until its resume, the shooting-control choice blocks input while open.
+TEST_F(StartupTest, TheMissionsPauseAndShootingControlButtonsOpenTheirPopups) {
+    Boot();
+    ASSERT_TRUE(RunUntilScene("Game"));
+    Step(5, 1.f / 60);
+    PopupUIManager* manager = PopupUIManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(UiHarness::Click("GameMenuButtons/PauseButton"));
+    Step(30, 1.f / 60);
+    ASSERT_TRUE(manager->IsPopupOpened(PopupNames::PausePopup));
+    EXPECT_EQ(Time::timeScale(), 0.f);
+    EXPECT_EQ(TextAt("PopupCanvas/PausePopup/Panel/Title"), "PAUSED");
+    ASSERT_TRUE(UiHarness::Click("PopupCanvas/PausePopup/Panel/ResumeButton"));
+    Step(30, 1.f / 60);
+    EXPECT_FALSE(manager->IsPopupOpened(PopupNames::PausePopup));
+    EXPECT_EQ(Time::timeScale(), 1.f);
+
+    ASSERT_TRUE(UiHarness::Click("GameMenuButtons/ShootingControlButton"));
+    Step(30, 1.f / 60);
+    ASSERT_TRUE(manager->IsPopupOpened(PopupNames::ShootingControlPopup));
+    ASSERT_TRUE(UiHarness::Click("PopupCanvas/ShootingControlPopup/Panel/StickShootingButton"));
+    SaveStore::ReloadFromDisk();
+    EXPECT_TRUE(SaveStore::LoadBool("IsStickShootingControl", false));
+    ASSERT_TRUE(UiHarness::Click("PopupCanvas/ShootingControlPopup/Panel/CloseButton"));
+    Step(30, 1.f / 60);
+    EXPECT_FALSE(manager->IsPopupOpened(PopupNames::ShootingControlPopup));
+    EXPECT_EQ(log->CountErrors(), 0) << testing::PrintToString(log->Lines(LogType::Error));
+}
+
 }  // namespace
 }  // namespace Korvane::Testing
