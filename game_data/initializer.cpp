@@ -9,6 +9,7 @@
 #include "game_data/game_values.h"
 #include "game_data/helpers.h"
 #include "game_data/startup_services.h"
+#include "platform/audio/audio.h"
 #include "platform/core/application.h"
 #include "platform/inventory/inventory_manager.h"
 #include "platform/log/debug.h"
@@ -167,6 +168,9 @@ void Initializer::LoadSaves() {
     // e: the two sound switches.
     const bool music = SaveStore::LoadBool(Keys::Key(GameValues::IsMusicEnabled), true);
     const bool sfx = SaveStore::LoadBool(Keys::Key(GameValues::IsSFXEnabled), true);
+    // The engine's flags carry the switches to every other source, in every scene from here on.
+    Platform::Audio::SetEffectsMuted(!sfx);
+    Platform::Audio::SetGroupMute(Platform::AudioGroup::Music, !music);
     if (auto* sound = HelpfulScripts::Utils::SoundManager::Instance()) {
         sound->SwitchMusic(music);
         sound->SwitchSFX(sfx);

@@ -3,6 +3,8 @@
 
 #include "game_data/asset_container.h"
 #include "game_data/scene_loader.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/audio_source.h"
 #include "platform/time/time.h"
 #include "tests/e2e/startup/startup_fixture.h"
 #include "toolkit/events/event_controller.h"
@@ -129,6 +131,18 @@ TEST_F(StartupTest, SoundSwitchesAreRestoredFromTheSave) {
     EXPECT_TRUE(music->mute());
     EXPECT_FALSE(sfx->mute());
     EXPECT_NE(SoundManager::Instance()->CurrentMusic(), nullptr);  // the level's track plays, silently
+}
+
+TEST_F(StartupTest, TheSavedEffectsSwitchSilencesEverySourceTheGameMakesLater) {
+    EXPECT_TRUE(SaveStore::SaveBool("IsSFXEnabled", false));
+    Boot();
+    ASSERT_TRUE(RunUntilScene("Game"));
+    EXPECT_TRUE(Audio::IsEffectsMuted());
+    EXPECT_FALSE(Audio::IsGroupMuted(AudioGroup::Music));
+    auto* door = SceneObject::Create("Door")->AddComponent<AudioSource>();
+    EXPECT_FALSE(door->IsAudible());
+    EXPECT_TRUE(SceneObject::Find("SFX")->GetComponent<AudioSource>()->mute());  // its own switch
+    EXPECT_TRUE(SceneObject::Find("Music")->GetComponent<AudioSource>()->IsAudible());
 }
 
 TEST_F(StartupTest, TwoLoadScenesInOneFadeInLoadOnlyTheFirst) {
