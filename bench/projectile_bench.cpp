@@ -1,6 +1,6 @@
 // 500 bullets in flight for one frame: taken from their pool when idle, moved one physics step and swept for
 // what they touch, against plain arrays of positions doing the same casts called directly in the same world.
-// Goal: at most 1.5x.
+// Goal: at most 1.3x.
 #include <array>
 #include <memory>
 #include <vector>
@@ -158,7 +158,7 @@ struct Arena {
 };
 
 KORVANE_RATIO(ProjectilesInFlight,
-              "characters: 500 pooled bullets, one frame / the same sweeps called directly", 1.5) {
+              "characters: 500 pooled bullets, one frame / the same sweeps called directly", 1.3) {
     Arena arena;
     ratio.Compare([&] { arena.Ours(); }, [&] { arena.Baseline(); });
     benchmark::DoNotOptimize(arena.oursHits);

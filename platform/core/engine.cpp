@@ -1,7 +1,9 @@
 #include "platform/core/engine.h"
 
 #include <algorithm>
+#include <array>
 #include <random>
+#include <span>
 
 #include "platform/core/component.h"
 #include "platform/core/errors.h"
@@ -34,6 +36,25 @@ std::filesystem::path MakeTemporarySaveDir() {
     throw InvalidOperationError("[Engine]: could not make a temporary save folder");
 }
 
+// Calls `visit` on each entry of a copy of `list` until it answers false. Short lists, nearly all of an
+// object's components, are copied to the stack.
+template <class T, class F>
+void ForEachOfCopy(const std::vector<T*>& list, F&& visit) {
+    constexpr std::size_t kInline = 8;
+    std::array<T*, kInline> inlineCopy;
+    std::vector<T*> heapCopy;
+    std::span<T* const> copy;
+    if (list.size() <= kInline) {
+        std::copy(list.begin(), list.end(), inlineCopy.begin());
+        copy = std::span<T* const>(inlineCopy.data(), list.size());
+    } else {
+        heapCopy = list;
+        copy = heapCopy;
+    }
+    for (T* entry : copy)
+        if (!visit(entry)) return;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -60,13 +81,15 @@ void BehaviourList::Remove(Behaviour& behaviour) {
         --_count;
     }
     index = -1;
-    if (_iterating == 0) Compact();
+    if (_iterating == 0 && TooManyHoles()) Compact();
 }
 
 void BehaviourList::Compact() {
     for (auto& [order, bucket] : _buckets) {
+        // Entries before the first hole keep their places and their indices.
         std::size_t write = 0;
-        for (std::size_t read = 0; read < bucket.size(); ++read) {
+        while (write < bucket.size() && bucket[write] != nullptr) ++write;
+        for (std::size_t read = write; read < bucket.size(); ++read) {
             if (Behaviour* b = bucket[read]) {
                 IndexOf(*b) = static_cast<int>(write);
                 bucket[write++] = b;
@@ -366,21 +389,33 @@ void Engine::RefreshActivation(SceneObject& object) {
         RefreshActiveInHierarchy(object, parentActive, ignoredOn, ignoredOff);
         return;
     }
+    // Callbacks may add or remove components, so each object's list is walked over a copy.
+    auto retire = [this](SceneObject& o) {
+        ForEachOfCopy(o._components, [&](Component* c) {
+            if (Ref<Component>{c} && c->IsBehaviour()) RetireBehaviour(static_cast<Behaviour&>(*c));
+            return true;
+        });
+    };
+    auto enable = [this](SceneObject& o) {
+        Ref<SceneObject> alive{&o};
+        ForEachOfCopy(o._components, [&](Component* c) {
+            if (!alive || !o._activeInHierarchy) return false;
+            if (Ref<Component>{c}) AwakeAndEnable(*c);
+            return true;
+        });
+    };
+    if (object.transform()._children.empty()) {
+        // One object without children (a pooled bullet's hand-out and return): nothing to gather.
+        const bool now = parentActive && object._activeSelf;
+        if (now == object._activeInHierarchy) return;
+        object._activeInHierarchy = now;
+        now ? enable(object) : retire(object);
+        return;
+    }
     std::vector<SceneObject*> activated, deactivated;
     RefreshActiveInHierarchy(object, parentActive, activated, deactivated);
-    for (SceneObject* o : deactivated) {
-        const std::vector<Component*> components = o->_components;
-        for (Component* c : components)
-            if (Ref<Component>{c} && c->IsBehaviour()) RetireBehaviour(static_cast<Behaviour&>(*c));
-    }
-    for (SceneObject* o : activated) {
-        Ref<SceneObject> alive{o};
-        const std::vector<Component*> components = o->_components;
-        for (Component* c : components) {
-            if (!alive || !o->_activeInHierarchy) break;
-            if (Ref<Component>{c}) AwakeAndEnable(*c);
-        }
-    }
+    for (SceneObject* o : deactivated) retire(*o);
+    for (SceneObject* o : activated) enable(*o);
 }
 
 // ---------------------------------------------------------------------------------------------------------

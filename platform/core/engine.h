@@ -90,9 +90,11 @@ struct TimeState {
     int physicsStepsLastFrame = 0;
 };
 
-// Behaviours that receive per-frame calls, ordered by (execution order, enable order). Entries removed during
-// a pass leave a hole that is closed after it, so a pass never skips or repeats anyone. A behaviour can be in
-// several lists at once; each list keeps its own position in it (`slot` picks which).
+// Behaviours that receive per-frame calls, ordered by (execution order, enable order). A removed entry leaves
+// a hole, so a pass never skips or repeats anyone, and leaving costs the same whatever the list's length.
+// Holes are closed together once they are a quarter of the list (after a pass, when one is running), so an
+// object switched on and off every frame, as pooled ones are, never pays for a walk of the whole list. A
+// behaviour can be in several lists at once; each list keeps its own position in it (`slot` picks which).
 class BehaviourList {
 public:
     explicit BehaviourList(int slot) : _slot(slot) {}
@@ -107,12 +109,14 @@ public:
                 if (Behaviour* b = bucket[i]) call(*b);
         }
         --_iterating;
-        if (_iterating == 0 && _holes > 0) Compact();
+        if (_iterating == 0 && TooManyHoles()) Compact();
     }
     std::size_t Size() const { return _count; }
 
 private:
+    bool TooManyHoles() const { return _holes > kHoleSlack && _holes * 3 > _count; }
     void Compact();
+    static constexpr std::size_t kHoleSlack = 16;  // a short list is walked past a few holes, not compacted
     int& IndexOf(Behaviour& behaviour) const;
     int _slot;
     std::map<int, std::vector<Behaviour*>> _buckets;

@@ -1,6 +1,7 @@
 // Colliders into Bullet: one shape per collider, joined to the compound of the body it moves with or standing
 // alone, and the way back from a Bullet object to its collider and body.
 #include <algorithm>
+#include <new>
 
 #include "platform/core/scene_object.h"
 #include "platform/math/mathf.h"
@@ -20,6 +21,13 @@ void PhysicsWorld::BuildShape(Collider& collider) {
     n.builtCenter = collider.center;
     n.builtSignature = signature;
     n.shape.reset();
+    if (n.spareShape && signature.kind != ShapeSignature::Kind::Mesh && signature == n.spareSignature &&
+        scale == n.spareScale) {
+        n.shape = std::move(n.spareShape);
+        n.shape->setUserPointer(&collider);
+        return;
+    }
+    n.spareShape.reset();
     switch (signature.kind) {
         case ShapeSignature::Kind::None:
             break;
@@ -136,7 +144,14 @@ void PhysicsWorld::Build(Collider& collider) {
         return;
     }
     n.inCompound = false;
-    n.object = std::make_unique<btCollisionObject>();
+    if (n.spareObject) {
+        // Made new in its old storage: the same state as a fresh object, without the allocation.
+        n.object = std::move(n.spareObject);
+        n.object->~btCollisionObject();
+        new (n.object.get()) btCollisionObject();
+    } else {
+        n.object = std::make_unique<btCollisionObject>();
+    }
     btCollisionObject& o = *n.object;
     o.setCollisionShape(n.shape.get());
     o.setUserPointer(&collider);
@@ -173,7 +188,12 @@ void PhysicsWorld::Unbuild(Collider& collider) {
     }
     if (n.object) {
         _world->removeCollisionObject(n.object.get());
-        n.object.reset();
+        n.spareObject = std::move(n.object);
+    }
+    if (n.shape && n.builtSignature.kind != ShapeSignature::Kind::Mesh) {
+        n.spareShape = std::move(n.shape);
+        n.spareSignature = n.builtSignature;
+        n.spareScale = n.builtScale;
     }
     n.shape.reset();
     n.meshArray.reset();

@@ -2,6 +2,7 @@
 #include "platform/physics/physics_world.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/core/scene_object.h"
 #include "platform/math/mathf.h"
@@ -170,13 +171,26 @@ void PhysicsWorld::MarkDirty(Collider& collider) {
 void PhysicsWorld::AddBody(Rigidbody& body) {
     BodyNative& n = *body._native;
     if (n.inWorld) return;
-    n.compound = std::make_unique<btCompoundShape>(true, 0);
+    // A body that was in the world before (a pooled object's) takes back its compound, emptied when it left,
+    // and its Bullet body, made new in place: the same state as fresh ones, without the allocations.
+    if (n.spareCompound && n.spareCompound->getNumChildShapes() == 0) {
+        n.compound = std::move(n.spareCompound);
+    } else {
+        n.compound = std::make_unique<btCompoundShape>(true, 0);
+    }
+    n.spareCompound.reset();
     n.compound->setUserPointer(nullptr);
     btRigidBody::btRigidBodyConstructionInfo info(body._isKinematic ? 0.f : std::max(body.mass, 1e-7f), nullptr,
                                                   n.compound.get(), btVector3(0, 0, 0));
     info.m_linearDamping = 0;
     info.m_angularDamping = 0;
-    n.body = std::make_unique<btRigidBody>(info);
+    if (n.spareBody) {
+        n.body = std::move(n.spareBody);
+        n.body->~btRigidBody();
+        new (n.body.get()) btRigidBody(info);
+    } else {
+        n.body = std::make_unique<btRigidBody>(info);
+    }
     btRigidBody& rb = *n.body;
     rb.setUserPointer(&body);
     rb.setUserIndex(kBodyKind);
@@ -200,9 +214,15 @@ void PhysicsWorld::AddBody(Rigidbody& body) {
     _world->addRigidBody(&rb, kBodyGroup, -1);
     n.inWorld = true;
     _bodies.push_back(&body);
-    // Colliders at or below the body now move with it.
-    for (Collider* c : _colliders)
-        if (c->transform().IsChildOf(body.transform())) MarkDirty(*c);
+    // Colliders at or below the body now move with it: only its own subtree is looked at, so a body joining
+    // costs the same among ten colliders or ten thousand.
+    MarkSubtreeDirty(body.sceneObject());
+}
+
+void PhysicsWorld::MarkSubtreeDirty(SceneObject& root) {
+    for (Component* component : root.components())
+        if (auto* collider = dynamic_cast<Collider*>(component)) MarkDirty(*collider);
+    for (Transform* child : root.transform().children()) MarkSubtreeDirty(child->sceneObject());
 }
 
 void PhysicsWorld::RemoveBody(Rigidbody& body) {
@@ -211,15 +231,18 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
     btRigidBody& rb = *n.body;
     body._velocity = FromBt(rb.getLinearVelocity());
     body._angularVelocity = FromBt(rb.getAngularVelocity());
-    for (Collider* c : std::vector<Collider*>(n.attached)) {
+    // In order, each leaving the list as it is unbuilt (no copy of the list: a pool's return allocates nothing).
+    while (!n.attached.empty()) {
+        Collider* c = n.attached.front();
         Unbuild(*c);
+        if (!n.attached.empty() && n.attached.front() == c) n.attached.erase(n.attached.begin());
         DropPairsOf(c->GetInstanceID());
         MarkDirty(*c);
     }
     _world->removeRigidBody(&rb);
     n.inWorld = false;
-    n.body.reset();
-    n.compound.reset();
+    n.spareBody = std::move(n.body);
+    n.spareCompound = std::move(n.compound);
     n.attached.clear();
     n.hasMovePosition = n.hasMoveRotation = false;
     std::erase(_bodies, &body);

@@ -41,6 +41,13 @@ struct ColliderNative {
     Vector3 builtScale{1.f};
     Vector3 builtCenter{0.f};
     ShapeSignature builtSignature;
+    // The shape and object of the last build, kept while the collider is out of Bullet's world (disabled,
+    // deactivated, being rebuilt), so a pooled object's return and next hand-out make no new ones: the
+    // shape is taken again when it was built from the same signature and scale.
+    std::unique_ptr<btCollisionShape> spareShape;
+    ShapeSignature spareSignature;
+    Vector3 spareScale{1.f};
+    std::unique_ptr<btCollisionObject> spareObject;
 };
 
 struct BodyNative {
@@ -60,6 +67,10 @@ struct BodyNative {
     Quaternion moveRotation = QuaternionIdentity();
     float builtMass = -1;
     std::uint32_t builtConstraints = ~0u;
+    // The Bullet body and its (empty) compound while the body is out of the world, made new in place when it
+    // comes back.
+    std::unique_ptr<btCompoundShape> spareCompound;
+    std::unique_ptr<btRigidBody> spareBody;
 };
 
 // What a sweep callback outside the query core (the character motor's) reads of a hit: the child shape (a
@@ -219,6 +230,8 @@ private:
     void PlaceStandalone(Collider& collider);
     btTransform CompoundChildTransform(Collider& collider, const Rigidbody& body) const;
     void RefreshMass(Rigidbody& body);
+    // Every registered collider at or below an object, to be rebuilt at the next sync.
+    void MarkSubtreeDirty(SceneObject& root);
     void ApplyBodySettings(Rigidbody& body, float dt);
     void SyncBodyPose(Rigidbody& body);
     void WriteBack(Rigidbody& body);

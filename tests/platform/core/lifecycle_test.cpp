@@ -114,6 +114,67 @@ TEST_F(LifecycleTest, DeactivatingAParentDisablesTheSubtreeInPreOrder) {
     EXPECT_TRUE(child->activeSelf());
 }
 
+// Objects switched off and on, as a pool does every frame, take their per-frame turn by their last enable,
+// once per frame, whether their lists were closed up since or still hold the holes they left.
+TEST_F(LifecycleTest, ObjectsSwitchedOffAndOnUpdateOnceInTheOrderOfTheirLastEnable) {
+    constexpr int kObjects = 60;
+    std::vector<SceneObject*> objects;
+    std::vector<std::string> expected;  // the order the frame lists should hold
+    for (int i = 0; i < kObjects; ++i) {
+        objects.push_back(SceneObject::Create("O" + std::to_string(i)));
+        Recorder::On(*objects.back(), journal, "R" + std::to_string(i));
+        expected.push_back("R" + std::to_string(i) + ".Update");
+    }
+    Step();
+    auto off = [&](int i) {
+        objects[static_cast<std::size_t>(i)]->SetActive(false);
+        std::erase(expected, "R" + std::to_string(i) + ".Update");
+    };
+    auto on = [&](int i) {
+        objects[static_cast<std::size_t>(i)]->SetActive(true);
+        expected.push_back("R" + std::to_string(i) + ".Update");
+    };
+    // Few at a time (the holes stay), then most at once (the lists are closed up), then back in another order.
+    const std::vector<std::vector<int>> offs = {{3}, {7, 11}, {0, 59}, {}, {}};
+    const std::vector<std::vector<int>> ons = {{}, {3}, {11}, {7, 0}, {59}};
+    for (std::size_t round = 0; round < offs.size(); ++round) {
+        SCOPED_TRACE(round);
+        for (int i : offs[round]) off(i);
+        for (int i : ons[round]) on(i);
+        journal.clear();
+        Step();
+        EXPECT_EQ(Only(journal, "Update"), expected);
+    }
+    for (int i = 5; i < 50; ++i) off(i);
+    for (int i = 49; i >= 20; i -= 3) on(i);
+    journal.clear();
+    Step();
+    EXPECT_EQ(Only(journal, "Update"), expected);
+    // Switched off and on inside a pass: one already called this frame waits for the next; one not yet called
+    // is skipped and comes again after everyone enabled before it.
+    Recorder* switcher = objects[4]->GetComponent<Recorder>();  // R1 and R2 come before it, R52 after
+    switcher->onCall = [&](Recorder&, const std::string& call) {
+        if (call != "Update") return;
+        for (int i : {2, 52}) {
+            objects[static_cast<std::size_t>(i)]->SetActive(false);
+            objects[static_cast<std::size_t>(i)]->SetActive(true);
+        }
+    };
+    journal.clear();
+    Step();
+    Journal passExpected = expected;
+    std::erase(passExpected, "R52.Update");
+    EXPECT_EQ(Only(journal, "Update"), passExpected);
+    switcher->onCall = nullptr;
+    std::erase(expected, "R2.Update");
+    std::erase(expected, "R52.Update");
+    expected.push_back("R2.Update");
+    expected.push_back("R52.Update");
+    journal.clear();
+    Step();
+    EXPECT_EQ(Only(journal, "Update"), expected);
+}
+
 TEST_F(LifecycleTest, DestroyIsDeferredAndTheObjectAnswersUntilTheEndOfTheFrame) {
     SceneObject* parent = SceneObject::Create("P");
     Recorder* a = Recorder::On(*parent, journal, "A");

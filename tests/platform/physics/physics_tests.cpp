@@ -351,6 +351,86 @@ TEST_F(PhysicsTest, RemovedCollidersLeaveWithoutExit) {
     }
 }
 
+// A pooled object goes out (deactivated) and comes back elsewhere, perhaps edited while it was out. While out
+// nothing finds or touches it; back, it is found where it is now with the shape it has now, meets what is
+// there, and keeps the Bullet objects it had: a pool's return and hand-out make none.
+TEST_F(PhysicsTest, APooledObjectIsGoneWhileOutAndComesBackWhereAndAsItIsNow) {
+    struct Case {
+        const char* name;
+        bool body;
+        bool kinematic;
+        bool trigger;
+    };
+    const Case cases[] = {
+        {"a trigger on a kinematic body", true, true, true},
+        {"a solid sphere on a dynamic body", true, false, false},
+        {"a solid sphere without a body", false, false, false},
+    };
+    float x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder::log.clear();
+        x += 100.f;
+        BoxCollider& zone = Box("Zone", {x, 0, 10}, Vector3(1.f));
+        zone.SetIsTrigger(true);
+        zone.sceneObject().AddComponent<Recorder>();
+        SceneObject& pooled = Object("Pooled", {x, 0, 0});
+        auto* sphere = pooled.AddComponent<SphereCollider>();
+        sphere->radius = 0.5f;
+        sphere->SetIsTrigger(c.trigger);
+        if (c.body) {
+            auto* body = pooled.AddComponent<Rigidbody>();
+            body->useGravity = false;
+            body->SetIsKinematic(c.kinematic);
+        }
+        auto found = [&](Vector3 at) {
+            RaycastHit hit;
+            return Physics::Raycast(at + Vector3(0, 5, 0), Vector3(0, -1, 0), hit, 10.f, kAllLayers, QTI::Collide) &&
+                   hit.collider.Get() == sphere;
+        };
+        auto bulletObjects = [&] {
+            std::vector<const void*> out;
+            const auto& all = Engine::Current().Subsystem<PhysicsWorld>().World().getCollisionObjectArray();
+            for (int i = 0; i < all.size(); ++i)
+                if (all[i]->getUserPointer() == sphere || all[i]->getUserPointer() == pooled.GetComponent<Rigidbody>())
+                    out.push_back(all[i]);
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        StepPhysics();
+        Recorder::log.clear();  // the last case's object coming back in its zone
+        ASSERT_TRUE(found({x, 0, 0}));
+        const std::vector<const void*> before = bulletObjects();
+        ASSERT_EQ(before.size(), c.body && c.trigger ? 2u : 1u);
+
+        pooled.SetActive(false);
+        EXPECT_FALSE(found({x, 0, 0}));
+        EXPECT_FALSE(Physics::CheckSphere({x, 0, 0}, 1.f, kAllLayers, QTI::Collide));
+        EXPECT_TRUE(bulletObjects().empty());
+        pooled.transform().SetPosition({x, 0, 10});
+        sphere->radius = 2.f;
+        StepPhysics();
+        EXPECT_TRUE(Recorder::log.empty());
+
+        pooled.SetActive(true);
+        EXPECT_FALSE(found({x, 0, 0}));
+        EXPECT_TRUE(found({x, 0, 10}));
+        EXPECT_TRUE(found({x + 1.5f, 0, 10}));  // the radius it has now
+        EXPECT_EQ(bulletObjects(), before);
+        StepPhysics();
+        if (c.body) {
+            EXPECT_THAT(Recorder::log, ::testing::Contains("Zone trigger+ Pooled"));
+        } else {
+            EXPECT_TRUE(Recorder::log.empty());  // a trigger pair needs a body on one side
+        }
+        // Out and back again in one phase, untouched: the same as before.
+        pooled.SetActive(false);
+        pooled.SetActive(true);
+        EXPECT_TRUE(found({x + 1.5f, 0, 10}));
+        EXPECT_EQ(bulletObjects(), before);
+    }
+}
+
 // ---- simulation ---------------------------------------------------------------------------------------
 
 TEST_F(PhysicsTest, ContinuousDetectionStopsAFastSmallBodyAtAThinWall) {

@@ -320,6 +320,49 @@ TEST_F(QueryPathTest, QueriesAllocateNothingOnceTheirListsHaveGrown) {
     EXPECT_GT(firstRound, 20);
 }
 
+// A pool's return and hand-out (deactivate, activate, the next query builds what came back) allocate nothing
+// in our code once the lists have grown: the behaviour lists, the world's registers and the colliders' and
+// bodies' Bullet objects are kept, not made again (Bullet's own allocations are not counted here).
+TEST_F(QueryPathTest, APooledObjectsReturnAndHandOutAllocateNothing) {
+    Box("Wall", {0, 0, 20}, {10, 10, 1});
+    struct Flier final : Behaviour {
+        int updates = 0;
+        void Update() override { ++updates; }
+    };
+    std::vector<SceneObject*> pool;
+    for (int i = 0; i < 4; ++i) {
+        SceneObject* o = SceneObject::Create("Bullet" + std::to_string(i));
+        o->transform().SetPosition({static_cast<float>(i), 0, 0});
+        auto* body = o->AddComponent<Rigidbody>();
+        body->SetIsKinematic(true);
+        o->AddComponent<SphereCollider>()->SetIsTrigger(true);
+        o->AddComponent<Flier>();
+        SceneObject* solid = SceneObject::Create("Grenade" + std::to_string(i));
+        solid->transform().SetPosition({static_cast<float>(i), 0, 5});
+        solid->AddComponent<SphereCollider>();
+        solid->AddComponent<Rigidbody>()->useGravity = false;
+        pool.push_back(o);
+        pool.push_back(solid);
+    }
+    Step(1);
+    RaycastHit hit;
+    int found = 0;
+    auto cycle = [&] {
+        for (SceneObject* o : pool) o->SetActive(false);
+        for (SceneObject* o : pool) o->SetActive(true);
+        found += Physics::SphereCast({0, 0, -5}, 0.5f, {0, 0, 1}, hit, 40.f) ? 1 : 0;
+    };
+    for (int i = 0; i < 50; ++i) cycle();  // the lists grow to their size here
+    gAllocations = 0;
+    gCounting = true;
+    for (int i = 0; i < 50; ++i) cycle();
+    gCounting = false;
+    EXPECT_EQ(gAllocations.load(), 0);
+    EXPECT_EQ(found, 100);
+    Step(1);
+    EXPECT_EQ(pool.front()->GetComponent<Flier>()->updates, 2);
+}
+
 // The contact pass keeps its lists between steps: once the pairs have come, steps that keep them allocate
 // nothing in our code (Bullet's own allocations are not counted here).
 TEST_F(QueryPathTest, StepsWhosePairsStayAllocateNothingInTheContactPass) {
