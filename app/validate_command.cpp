@@ -7,6 +7,7 @@
 #include "app/verbs.h"
 #include "platform/content/content.h"
 #include "platform/core/engine.h"
+#include "ui/dialogue/dialogue_content_check.h"
 
 namespace Korvane::App {
 
@@ -27,6 +28,8 @@ int Validate(const std::filesystem::path& contentDir, bool strict) {
 
     std::vector<ContentIssue> issues = settingsIssues;
     issues.insert(issues.end(), Content::Issues().begin(), Content::Issues().end());
+    const std::vector<ContentIssue> dialogueIssues = Scripts::UI::CheckDialogues();
+    issues.insert(issues.end(), dialogueIssues.begin(), dialogueIssues.end());
     int errors = 0;
     int warnings = 0;
     for (const ContentIssue& issue : issues) {
