@@ -50,8 +50,13 @@ T* PlayerAbilityUIListener::Slot(const std::vector<Platform::Ref<T>>& list, int 
 
 void PlayerAbilityUIListener::OnSetAbility(int slot, Platform::Sprite* icon, Platform::Color color) {
     // Both lists are checked before anything changes, so a slot is either set whole or not at all.
-    if (Slot(_abilitySceneObjects, slot, "button") == nullptr && !InRange(_abilitySceneObjects, slot)) return;
-    if (Slot(_abilityImages, slot, "icon") == nullptr && !InRange(_abilityImages, slot)) return;
+    if (!InRange(_abilitySceneObjects, slot) || !InRange(_abilityImages, slot)) {
+        if (!InRange(_abilitySceneObjects, slot))
+            Slot(_abilitySceneObjects, slot, "button");
+        else
+            Slot(_abilityImages, slot, "icon");
+        return;
+    }
     if (Platform::Button* button = _abilitySceneObjects[static_cast<std::size_t>(slot)].Get())
         button->sceneObject().SetActive(true);
     if (Platform::Image* image = _abilityImages[static_cast<std::size_t>(slot)].Get()) {
