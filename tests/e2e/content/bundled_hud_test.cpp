@@ -9,6 +9,7 @@
 #include "platform/assets/assets.h"
 #include "platform/core/scene.h"
 #include "platform/loc/string_tables.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/ui_harness.h"
@@ -85,6 +86,8 @@ TEST_F(BundledHudTest, MissionZeroOpensTheIntroATapPerLineEndsItAndTheFirstQuest
     PopupUIManager* manager = PopupUIManager::Instance();
     ASSERT_NE(manager, nullptr);
     ASSERT_TRUE(manager->IsPopupOpened(PopupNames::DialoguePopup));
+    const Canvas* hud = UiHarness::Find("GameHud")->GetComponent<Canvas>();
+    EXPECT_FALSE(hud->enabled()) << "the HUD is away while the dialogue runs";
     Step(120, 1.f / 60);
     EXPECT_EQ(TextAt("PopupCanvas/DialoguePopup/Panel/ActorName"), "Guide");
     EXPECT_NE(UiHarness::Find("PopupCanvas/DialoguePopup/TalkingHead")->transform().children().size(), 0u)
@@ -95,6 +98,7 @@ TEST_F(BundledHudTest, MissionZeroOpensTheIntroATapPerLineEndsItAndTheFirstQuest
     ASSERT_TRUE(UiHarness::Click("PopupCanvas/DialoguePopup/SkipButton"));
     Step(30, 1.f / 60);
     EXPECT_FALSE(manager->IsPopupOpened(PopupNames::DialoguePopup));
+    EXPECT_TRUE(hud->enabled()) << "and back once it has closed";
 
     auto* seen = dynamic_cast<Scripts::DataAssets::WorldState*>(
         Content::LoadAsset("data/quests/WorldState_TutorialDialogueSeen"));
