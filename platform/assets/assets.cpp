@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/assets/sprite.h"
 #include "platform/content/content.h"
 #include "platform/core/instantiate.h"
 #include "platform/log/debug.h"
@@ -11,7 +12,116 @@ namespace Korvane::Platform {
 namespace {
 AssetLoader& Loader() { return Engine::Current().Subsystem<AssetLoader>(); }
 const std::string kNoError;
+
+std::vector<Assets::ShownCheck>& ShownChecks() {
+    static std::vector<Assets::ShownCheck> checks;
+    return checks;
+}
+
+bool IsShown(InstanceId asset) {
+    for (Assets::ShownCheck check : ShownChecks())
+        if (check(asset)) return true;
+    return false;
+}
 }  // namespace
+
+// A hold is a share of the asset's id under a type of its own, so a load handle's count stays its own.
+struct AssetShare::Token {
+    std::weak_ptr<int> life;
+    AssetLoader* loader = nullptr;
+    std::string id;  // empty: holds nothing
+    Ref<Object> asset;
+
+    Token() = default;
+    Token(const Token&) = delete;
+    Token& operator=(const Token&) = delete;
+    ~Token() {
+        if (id.empty() || life.expired()) return;
+        loader->DropShare(id, typeid(AssetShare));
+    }
+};
+
+bool AssetShare::IsHeld() const { return _token != nullptr && !_token->id.empty() && !_token->life.expired(); }
+Ref<Object> AssetShare::asset() const { return _token != nullptr ? _token->asset : Ref<Object>(); }
+
+AssetShare Assets::Share(Ref<Object> asset) {
+    AssetShare share;
+    Object* object = asset.Get();
+    if (object == nullptr) return share;
+    AssetLoader& loader = Loader();
+    share._token = std::make_shared<AssetShare::Token>();
+    share._token->asset = asset;
+    auto it = loader.idOfLoaded.find(object->GetInstanceID());
+    if (it == loader.idOfLoaded.end()) return share;  // never loaded by a handle, so never freed
+    share._token->life = loader.life;
+    share._token->loader = &loader;
+    share._token->id = it->second;
+    loader.AddShare(it->second, typeid(AssetShare));
+    return share;
+}
+
+void Assets::AddShownCheck(ShownCheck check) {
+    if (check != nullptr && std::find(ShownChecks().begin(), ShownChecks().end(), check) == ShownChecks().end())
+        ShownChecks().push_back(check);
+}
+
+void Assets::PinForContent(std::string_view id) {
+    AssetLoader& loader = Loader();
+    if (loader.pinned.find(id) == loader.pinned.end()) loader.pinned.emplace(id);
+}
+
+bool Assets::IsFreedWhenUnused(const Object& asset) { return dynamic_cast<const Sprite*>(&asset) != nullptr; }
+
+int Assets::ShareCount(std::string_view id) {
+    const auto& byId = Loader().sharesById;
+    auto it = byId.find(id);
+    return it == byId.end() ? 0 : it->second;
+}
+
+void AssetLoader::AddShare(const std::string& id, std::type_index type) {
+    ++shares[{id, type}];
+    ++sharesById[id];
+}
+
+void AssetLoader::DropShare(const std::string& id, std::type_index type) {
+    auto it = shares.find({id, type});
+    if (it == shares.end()) return;
+    if (--it->second <= 0) shares.erase(it);
+    auto total = sharesById.find(id);
+    if (total == sharesById.end() || --total->second > 0) return;
+    sharesById.erase(total);
+    auto loaded = loadedById.find(id);
+    if (loaded == loadedById.end() || pinned.contains(id)) return;
+    const Object* asset = loaded->second.Get();
+    if (asset == nullptr || !Assets::IsFreedWhenUnused(*asset)) return;
+    if (std::find(_unused.begin(), _unused.end(), id) == _unused.end()) _unused.push_back(id);
+}
+
+void AssetLoader::FreeUnused() {
+    if (_unused.empty()) return;
+    // By index and in place: nothing here adds to the list, and what stays shown waits for a later frame.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < _unused.size(); ++i) {
+        const std::string& id = _unused[i];
+        auto loaded = loadedById.find(id);
+        if (loaded == loadedById.end() || sharesById.contains(id) || pinned.contains(id)) continue;
+        Object* asset = loaded->second.Get();
+        if (asset == nullptr) {
+            loadedById.erase(loaded);
+            continue;
+        }
+        if (IsShown(asset->GetInstanceID())) {
+            if (kept != i) _unused[kept] = std::move(_unused[i]);
+            ++kept;
+            continue;
+        }
+        // The next load builds it again from its file.
+        idOfLoaded.erase(asset->GetInstanceID());
+        loadedById.erase(loaded);
+        Object::Destroy(asset);
+    }
+    _unused.resize(kept);
+}
 
 const std::string& AssetHandleBase::OperationException() const { return _op ? _op->error : kNoError; }
 
@@ -40,7 +150,7 @@ std::shared_ptr<AssetOperation> Assets::Request(std::string key, std::type_index
     op->cast = std::move(cast);
     op->framesLeft = loader.latencyFrames;
     op->counted = true;
-    ++loader.shares[{op->id, type}];
+    loader.AddShare(op->id, type);
     loader.pending.push_back(op);
     return op;
 }
@@ -100,9 +210,8 @@ void Assets::Release(AssetHandleBase& handle) {
     op->released = true;
     std::erase(loader.pending, op);
     if (op->counted) {
-        auto it = loader.shares.find({op->id, op->type});
-        if (it != loader.shares.end() && --it->second <= 0) loader.shares.erase(it);
         op->counted = false;
+        loader.DropShare(op->id, op->type);
     }
     if (op->instantiate)
         if (Object* instance = op->result.Get()) Object::Destroy(instance);
@@ -178,6 +287,12 @@ void AssetLoader::Complete(AssetOperation& op) {
         } else {
             op.result = Ref<Object>(asset);
             op.status = AsyncOperationStatus::Succeeded;
+            Ref<Object>& known = loadedById[op.id];
+            if (!known) {  // first load, or built again after game code destroyed it
+                if (!known.IsEmpty()) idOfLoaded.erase(known.Id());
+                known = Ref<Object>(asset);
+                idOfLoaded[asset->GetInstanceID()] = op.id;
+            }
         }
     }
     op.progress = 1;
@@ -187,6 +302,10 @@ void AssetLoader::Complete(AssetOperation& op) {
 }
 
 void AssetLoader::OnPhase(FramePhase phase) {
+    if (phase == FramePhase::Destruction) {
+        FreeUnused();
+        return;
+    }
     if (phase != FramePhase::HandOver) return;
     auto due = std::move(_dueCallbacks);
     _dueCallbacks.clear();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <set>
 #include <typeindex>
 #include <vector>
 
@@ -75,6 +76,21 @@ public:
     void Completed(std::function<void(AssetHandle<T>&)> callback);
 };
 
+// A hold on an asset the loader has loaded, taken by whatever keeps it to show later (a queued popup's icon)
+// rather than by a load of its own. Copies share the one hold; the last copy to go gives it back. Holds on
+// anything else (a content-made asset the loader never loaded, a null object) hold nothing and cost nothing.
+class AssetShare {
+public:
+    AssetShare() = default;
+    bool IsHeld() const;
+    Ref<Object> asset() const;
+
+private:
+    friend class Assets;
+    struct Token;
+    std::shared_ptr<Token> _token;
+};
+
 class Assets {
 public:
     template <class T>
@@ -109,6 +125,18 @@ public:
 
     // Live shares of (id, type): the test's view of the reference count.
     static int ShareCount(std::string_view id, std::type_index type);
+    // Every share of the id, whatever the type, holds included.
+    static int ShareCount(std::string_view id);
+
+    // Sprites are freed once nothing holds them: no share (load handle or AssetShare), no view showing them,
+    // and no content file referring to them directly. A view that shows assets registers a check here,
+    // asked with the asset's instance id at the end of a frame in which the asset lost its last share.
+    using ShownCheck = bool (*)(InstanceId asset);
+    static void AddShownCheck(ShownCheck check);
+    static AssetShare Share(Ref<Object> asset);
+    // An asset a scene, template or data asset names directly belongs to that content for good.
+    static void PinForContent(std::string_view id);
+    static bool IsFreedWhenUnused(const Object& asset);
     // Frames an async load takes (completion at the hand-over phase); 0 completes at the next hand-over.
     static int& asyncLatencyFrames();
 
@@ -122,7 +150,7 @@ private:
     }
 };
 
-// Engine state of the loader: pending operations in request order, and the share counts.
+// Engine state of the loader: pending operations in request order, the share counts, and what it loaded.
 class AssetLoader final : public EngineSubsystem {
 public:
     static constexpr SubsystemSlot kSlot = SubsystemSlot::Assets;
@@ -130,12 +158,24 @@ public:
     void Complete(AssetOperation& op);
     void Queue(std::function<void()> callback) { _dueCallbacks.push_back(std::move(callback)); }
 
+    void AddShare(const std::string& id, std::type_index type);
+    void DropShare(const std::string& id, std::type_index type);
+
     std::vector<std::shared_ptr<AssetOperation>> pending;
     std::map<std::pair<std::string, std::type_index>, int> shares;
+    std::map<std::string, int, std::less<>> sharesById;
+    std::map<std::string, Ref<Object>, std::less<>> loadedById;  // assets a load handle brought
+    std::map<InstanceId, std::string> idOfLoaded;
+    std::set<std::string, std::less<>> pinned;
     int latencyFrames = 1;
+    // Gone with the engine: a hold that outlives it gives nothing back.
+    std::shared_ptr<int> life = std::make_shared<int>(0);
 
 private:
+    // End of frame: frees the assets that lost their last share, unless something still shows them.
+    void FreeUnused();
     std::vector<std::function<void()>> _dueCallbacks;
+    std::vector<std::string> _unused;  // ids whose last share went, to look at when the frame ends
 };
 
 template <class T>

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/assets/assets.h"
 #include "platform/assets/data_asset.h"
 #include "platform/core/json_read.h"
 #include "platform/core/instantiate.h"
@@ -109,7 +110,12 @@ public:
         auto it = components.find(id);
         return it == components.end() ? nullptr : it->second.Get();
     }
-    Object* LoadAsset(std::string_view id) override { return _db.LoadAsset(id, _chain); }
+    // A file naming an asset keeps it for as long as the file's objects may show it.
+    Object* LoadAsset(std::string_view id) override {
+        Object* asset = _db.LoadAsset(id, _chain);
+        if (asset != nullptr) Assets::PinForContent(id);
+        return asset;
+    }
     bool AssetExists(std::string_view id) override { return _db.entries.contains(id); }
     void Report(bool error, const std::string& line) override { _db.Report(error, line); }
     const ProjectSettings* Settings() const override {

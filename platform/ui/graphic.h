@@ -1,6 +1,7 @@
 // What the pointer can hit: images and texts. Pure state; nothing is drawn.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/assets/sprite.h"
@@ -32,8 +33,13 @@ protected:
     void Awake() override;
 };
 
+// An image shows its sprite: a sprite loaded through the loader is not freed while any image, active or not,
+// holds it, so a list and a popup may show one icon and either may go first.
 class Image final : public Graphic {
 public:
+    Image();
+    ~Image() override;
+
     Ref<Sprite> sprite;
     float fillAmount = 1;
     bool preserveAspect = false;
@@ -43,6 +49,9 @@ public:
             .Field("fillAmount", &Image::fillAmount)
             .Field("preserveAspect", &Image::preserveAspect);
     }
+
+private:
+    std::size_t _liveIndex = 0;  // place in the list of images the sprite loader asks
 };
 
 class Text final : public Graphic {

@@ -69,6 +69,7 @@ private:
     struct Loading {
         std::uint64_t generation = 0;
         PopupArgs args;
+        std::vector<Platform::AssetShare> holds;  // the loaded assets in `args`, held while the template loads
         int requests = 1;
         Platform::Ref<Platform::SceneObject> instance;
         Platform::AssetHandle<Platform::SceneObject> handle;
@@ -98,6 +99,8 @@ private:
     std::uint64_t _nextGeneration = 1;
     std::deque<PopupNames> _popupsQueue;
     std::deque<PopupArgs> _popupArgsQueue;
+    // Holds on the loaded assets (icons) each queued popup was given, kept until it has shown them.
+    std::deque<std::vector<Platform::AssetShare>> _popupArgHoldsQueue;
     std::vector<PopupNames> _openedQueuePopups;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/assets/assets.h"
 #include "platform/core/scene_object.h"
 #include "platform/save/save_store.h"
+#include "platform/ui/graphic.h"
 #include "tests/game_data/game_data_fixture.h"
 #include "toolkit/events/event_controller.h"
 #include "toolkit/events/message_traits.h"
@@ -186,6 +187,34 @@ TEST_F(CataloguesTest, ADestroyedIconLoadsAgainWithOneShare) {
     ASSERT_NE(icon, nullptr);
     Object::DestroyImmediate(icon);
     EXPECT_NE(hero->CharacterIcon(), nullptr);
+    EXPECT_EQ(Assets::ShareCount("media/Icon", typeid(Sprite)), 1);
+}
+
+TEST_F(CataloguesTest, AnIconReleasedByItsCatalogueStaysWhileAPopupStillShowsIt) {
+    Write("media/Icon.sprite.json", R"({"$id": "media/Icon", "$type": "Sprite", "size": [8, 8]})");
+    Write("data/Hero.asset.json", R"({"$id": "data/Hero", "$type": "HeroInfo", "fields": {
+        "_characterIcon": {"$ref": "media/Icon"}}})");
+    Write("data/Heroes.asset.json", R"({"$id": "data/Heroes", "$type": "HeroInfos", "fields": {"_heroInfos": [{"$asset": "data/Hero"}]}})");
+    Mount();
+    auto* heroes = dynamic_cast<HeroInfos*>(Content::LoadAsset("data/Heroes"));
+    ASSERT_NE(heroes, nullptr);
+    HeroInfo& hero = *heroes->HeroesInfos()[0];
+    const Ref<Sprite> icon(hero.CharacterIcon());
+    ASSERT_TRUE(icon);
+    // The shop's list row and the new-item popup its purchase opened show the same icon.
+    SceneObject* row = SceneObject::Create("HeroRow");
+    row->AddComponent<Image>()->sprite = icon;
+    SceneObject* popup = SceneObject::Create("NewItemPopup");
+    popup->AddComponent<Image>()->sprite = icon;
+
+    heroes->ReleaseAllAssets();  // the shop closes
+    Object::Destroy(row);
+    Step(2);
+    ASSERT_TRUE(icon) << "the popup still shows it";
+    Object::Destroy(popup);
+    Step();
+    EXPECT_FALSE(icon);
+    ASSERT_NE(hero.CharacterIcon(), nullptr) << "read again, it loads again";
     EXPECT_EQ(Assets::ShareCount("media/Icon", typeid(Sprite)), 1);
 }
 

@@ -8,6 +8,8 @@
 #include "platform/text/typewriter.h"
 #include "platform/time/time.h"
 #include "platform/ui/graphic.h"
+#include "platform/core/scene.h"
+#include "tests/platform/content/content_fixture.h"
 #include "tests/support/case_names.h"
 #include "tests/support/engine_test.h"
 
@@ -165,6 +167,37 @@ TEST_F(TypewriterTest, ADestroyedTypewriterStopsWithoutCallingAnyone) {
     Object::Destroy(&typewriter->sceneObject());  // it still answers until the end of the next frame
     Step(10, kFrame);
     EXPECT_EQ(log, "ab");
+}
+
+class TypewriterContentTest : public Testing::ContentTest {};
+
+TEST_F(TypewriterContentTest, ContentWiresTheMarkersTheCharactersAndTheEnd) {
+    // Each marker of the line is typed again by an echo typewriter; each character and the end reach a probe.
+    Write("scenes/Talk.scene.json", R"({ "$id": "scenes/Talk", "$type": "Scene", "name": "Talk", "objects": [
+      { "id": "probe", "name": "Probe", "components": [ { "type": "Probe" } ] },
+      { "id": "echo", "name": "Echo", "components": [ { "type": "Text" }, { "type": "Typewriter" } ] },
+      { "id": "line", "name": "Line", "components": [
+          { "type": "Text", "fields": { "richText": false } },
+          { "type": "TextAnimator", "fields": { "onMessage": [
+              { "target": { "$obj": "echo" }, "component": "Typewriter", "method": "ShowText", "arg": "dynamic" } ] } },
+          { "type": "Typewriter", "fields": { "charactersPerSecond": 60, "useUnscaledTime": false,
+              "onCharacterVisible": [ { "target": { "$obj": "probe" }, "component": "Probe", "method": "Add", "arg": "dynamic" } ],
+              "onTextShowed": [ { "target": { "$obj": "probe" }, "component": "Probe", "method": "Hit" } ] } } ] } ] })");
+    ASSERT_TRUE(Content::Mount(root));
+    ASSERT_NE(SceneManager::LoadSceneNow("Talk"), nullptr);
+    ASSERT_EQ(Content::ErrorCount(), 0) << OnlyError();
+    auto* line = SceneObject::Find("Line")->GetComponent<Typewriter>();
+    EXPECT_FLOAT_EQ(line->charactersPerSecond, 60);
+    EXPECT_FALSE(line->useUnscaledTime);
+
+    line->ShowText("AB<?hey>");
+    Step(4, 1.f / 60);
+    const auto* probe = SceneObject::Find("Probe")->GetComponent<Testing::Probe>();
+    EXPECT_EQ(probe->log, "add65;add66;hit;");
+    const auto* echo = SceneObject::Find("Echo")->GetComponent<Typewriter>();
+    EXPECT_EQ(echo->text().shown, "hey");
+    Step(10, 1.f / 60);
+    EXPECT_EQ(SceneObject::Find("Echo")->GetComponent<Text>()->text, "hey");
 }
 
 TEST(MarkedTextTest, CountsCodePointsAndKeepsPlainAngleBrackets) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/assets/assets.h"
+#include "platform/assets/sprite.h"
 #include "platform/core/errors.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/canvas.h"
@@ -106,6 +107,7 @@ protected:
               {"$asset": "data/popups/MessagePopup"}, {"$asset": "data/popups/SettingsPopup"},
               {"$asset": "data/popups/ShopPopup"}, {"$asset": "data/popups/CounterPopup"},
               {"$asset": "data/popups/ComingSoonPopup"}, {"$asset": "data/popups/LevelFailedPopup"}]}})");
+        Write("media/Icon.sprite.json", R"({"$id": "media/Icon", "$type": "Sprite", "size": [8, 8]})");
         Write("data/popups/Variable.asset.json", R"({"$id": "data/popups/Variable", "$type": "VariablePopupNames",
             "name": "Variable", "fields": {"_value": 2}})");
         ASSERT_TRUE(Platform::Content::Mount(root));
@@ -239,6 +241,38 @@ TEST_F(PopupsTest, TheQueueShowsOneAtATimeInRequestOrder) {
     Step(10);
     EXPECT_NE(manager->OpenedPopup(PopupNames::PausePopup), nullptr);
     EXPECT_FALSE(manager->IsPopupInQueue(PopupNames::PausePopup));
+}
+
+TEST_F(PopupsTest, AQueuedPopupKeepsTheIconItWasGivenUntilItShows) {
+    // A shop grant queues a new-item popup with the catalogue's icon, then the shop closes and releases it.
+    auto catalogue = Platform::Assets::LoadAssetAsync<Platform::Sprite>(Platform::AssetReference("media/Icon"));
+    catalogue.WaitForCompletion();
+    const Ref<Platform::Sprite> icon = catalogue.Result();
+    Queue(PopupNames::NewItemPopup, "first");
+    EventController::Raise<EventMessage::SetPopupInQueueByEnum>(
+        PopupNames::MessagePopup, PopupArgs{Value(std::string("icon")), Value(Ref<Platform::Object>(icon.Get()))});
+    Platform::Assets::Release(catalogue);
+    Step(10);
+    ASSERT_TRUE(icon) << "still waiting its turn";
+    ASSERT_TRUE(UiHarness::Click("Canvas/Record/CloseButton"));
+    Step(10);
+    ASSERT_NE(Recorder(PopupNames::MessagePopup), nullptr);
+    EXPECT_FALSE(icon) << "shown by no image of the popup, so it goes once the popup has shown";
+}
+
+TEST_F(PopupsTest, APopupWhoseTemplateStillLoadsKeepsTheIconItWasGiven) {
+    Platform::Assets::asyncLatencyFrames() = 3;
+    auto catalogue = Platform::Assets::LoadAssetAsync<Platform::Sprite>(Platform::AssetReference("media/Icon"));
+    catalogue.WaitForCompletion();
+    const Ref<Platform::Sprite> icon = catalogue.Result();
+    EventController::Raise<EventMessage::ShowPopupByEnum>(
+        PopupNames::MessagePopup, PopupArgs{Value(std::string("icon")), Value(Ref<Platform::Object>(icon.Get()))});
+    Platform::Assets::Release(catalogue);
+    Step(1);
+    ASSERT_TRUE(icon) << "its template is still loading";
+    Step(5);
+    ASSERT_NE(Recorder(PopupNames::MessagePopup), nullptr);
+    EXPECT_FALSE(icon) << "shown by no image of the popup, so it goes once the popup has shown";
 }
 
 TEST_F(PopupsTest, AQueuedPopupWhoseTemplateFailsGivesWayToTheNextWithoutAnOpenedReport) {
