@@ -8,6 +8,7 @@
 #include "app/verbs.h"
 #include "platform/content/content.h"
 #include "platform/core/engine.h"
+#include "ui/dialogue/dialogue_content_check.h"
 
 namespace Korvane::App {
 
@@ -31,6 +32,8 @@ int Validate(const std::filesystem::path& contentDir, bool strict) {
     // What only the whole content shows; a scene it loads again reports nothing new, so only its own
     // findings are added.
     CheckGameContent(issues);
+    const std::vector<ContentIssue> dialogueIssues = Scripts::UI::CheckDialogues();
+    issues.insert(issues.end(), dialogueIssues.begin(), dialogueIssues.end());
     int errors = 0;
     int warnings = 0;
     for (const ContentIssue& issue : issues) {

@@ -1,9 +1,10 @@
 // The road from a fresh install to the world map, played by the scripted input beside this file alone (the
-// fights, the kill zone and every popup button through taps): mission 0 won and its soft currency doubled by
-// a watched advertisement; mission 1 lost in the kill zone, revived by an advertisement, lost again, retried
-// and won; mission 2 won with a level-up; continue after the last mission opens the map. A second boot of the
-// same save folder goes straight to the map. Every step is read back from the run's trace: the save as it
-// stood at the step's frame, the analytics events, the scene loads.
+// fights, the kill zone and every popup button through taps): mission 0's intro dialogue tapped through line
+// by line, mission 0 won and its soft currency doubled by a watched advertisement; mission 1 lost in the kill
+// zone, revived by an advertisement, lost again, retried and won; mission 2 won with a level-up; continue
+// after the last mission opens the map. A second boot of the same save folder goes straight to the map. Every
+// step is read back from the run's trace: the save as it stood at the step's frame, the analytics events, the
+// scene loads.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -32,8 +33,8 @@ using nlohmann::json;
 using Testing::IsAPopupNotBuiltYet;
 using Testing::SourceDir;
 
-// The script's last tap is at frame 4353; the map loads some 30 frames later.
-constexpr int kRoadFrames = 4600;
+// The script's last tap is at frame 4643; the map loads some 30 frames later.
+constexpr int kRoadFrames = 4900;
 constexpr int kSecondBootFrames = 120;
 // Replays the enemies' wandering, their drops and the revive point frame for frame. The script does not lean
 // on it: every tap comes long after its button can first be there.
@@ -192,7 +193,8 @@ TEST_F(RoadTest, FreshInstallPlaysMissionsZeroToTwoThroughTheirPopupsToTheMapAnd
 
     EXPECT_THAT(
         Collect(road, ProgressionOrPopup),
-        testing::ElementsAre("Start 0", "Complete 0", "PopupOpened LevelCompletedPopup",  //
+        testing::ElementsAre("Start 0", "PopupOpened DialoguePopup", "PopupClosed DialoguePopup",  // the intro
+                             "Complete 0", "PopupOpened LevelCompletedPopup",                        //
                              "Start 1", "Fail 1", "PopupOpened LevelFailedPopup",         // the kill zone
                              "PopupClosed LevelFailedPopup",                              // revived
                              "Fail 1", "PopupOpened LevelFailedPopup",  // the kill zone again

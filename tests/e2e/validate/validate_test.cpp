@@ -178,3 +178,37 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace Korvane::Testing
+
+namespace Korvane::Testing {
+namespace {
+
+class ValidateDialoguesTest : public ValidateMachinesTest {};
+
+TEST_F(ValidateDialoguesTest, AnEventNoMarkerOfItsLineNamesIsWarnedAndTheBundledDialoguesAreClean) {
+    std::string output;
+    ASSERT_EQ(Validate(output), 0) << output;
+    EXPECT_EQ(output.find("data/dialogues/"), std::string::npos) << output;
+
+    std::filesystem::create_directories(dir / "loc/en");
+    std::ofstream(dir / "loc/en/Checks.strings.json") << R"({ "$id": "loc/en/Checks", "$type": "StringTable",
+      "name": "Checks", "language": "en", "entries": { "Line": "Hello <?wave>there" } })";
+    std::ofstream(dir / "data/dialogues/Checked.asset.json") << R"({ "$id": "data/dialogues/Checked",
+      "$type": "Dialogue", "name": "Checked", "fields": { "_skipable": false, "_waitForInput": true,
+      "_dialogueEntities": [ { "LocalizedText": { "table": "Checks", "entry": "Line" }, "DialogueEvents": [
+        { "EventName": "wave", "EventMessage": 71, "Args": "" },
+        { "EventName": "bow", "EventMessage": 71, "Args": "" } ] } ] } })";
+    EXPECT_EQ(Validate(output), 0) << "warnings do not fail the check\n" << output;
+    EXPECT_NE(output.find("warning: data/dialogues/Checked.asset.json: /fields/_dialogueEntities/0/DialogueEvents/1/"
+                          "EventName: no marker \"<?bow>\" in the line's text (Checks/Line), so the event never "
+                          "fires\n"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("DialogueEvents/0/EventName"), std::string::npos) << "<?wave> is in the line";
+    EXPECT_NE(output.find("warning: data/dialogues/Checked.asset.json: /fields/_waitForInput: the dialogue waits for "
+                          "a tap but is not skippable"),
+              std::string::npos)
+        << output;
+}
+
+}  // namespace
+}  // namespace Korvane::Testing
