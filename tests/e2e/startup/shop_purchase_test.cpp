@@ -72,6 +72,13 @@ TEST_F(StartupTest, TheMissionsPauseAndShootingControlButtonsOpenTheirPopups) {
     Step(5, 1.f / 60);
     PopupUIManager* manager = PopupUIManager::Instance();
     ASSERT_NE(manager, nullptr);
+    // Mission 0 opens with its intro dialogue over the screen: a tap per line gets through it.
+    ASSERT_TRUE(engine().RunUntil([&] { return manager->IsPopupOpened(PopupNames::DialoguePopup); }, 600));
+    for (int tap = 0; tap < 20 && manager->IsPopupOpened(PopupNames::DialoguePopup); ++tap) {
+        UiHarness::Click("PopupCanvas/DialoguePopup/SkipButton");
+        Step(30, 1.f / 60);
+    }
+    ASSERT_FALSE(manager->IsPopupOpened(PopupNames::DialoguePopup));
     ASSERT_TRUE(UiHarness::Click("GameMenuButtons/PauseButton"));
     Step(30, 1.f / 60);
     ASSERT_TRUE(manager->IsPopupOpened(PopupNames::PausePopup));
