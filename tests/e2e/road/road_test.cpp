@@ -2,8 +2,8 @@
 // fights, the kill zone and every popup button through taps): mission 0 won and its soft currency doubled by
 // a watched advertisement; mission 1 lost in the kill zone, revived by an advertisement, lost again, retried
 // and won; mission 2 won with a level-up; its continue starts mission 3, the one after the furthest opened. A
-// second boot of the same save folder goes straight to the map. Every step is read back from the run's trace: the save as it
-// stood at the step's frame, the analytics events, the scene loads.
+// second boot of the same save folder goes straight to the map. Every step is read back from the run's trace:
+// the save as it stood at the step's frame, the analytics events, the scene loads.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
