@@ -153,7 +153,7 @@ public:
                 std::printf("  %s: did not run, see above\n", args);
                 continue;
             }
-            std::printf("  %s: %.3f ms (%.3f)\n", args, median * 1e3, Pick(args, true) * 1e3);
+            std::printf("  %s: %.2f us (%.2f)\n", args, median * 1e6, Pick(args, true) * 1e6);
         }
     }
 
