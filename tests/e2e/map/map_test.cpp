@@ -35,6 +35,8 @@ struct MapRun {
     std::vector<std::string> progression;
     std::optional<std::int64_t> mapLoadedAt, missionPopupAt, missionTouchAt;
     std::optional<std::int64_t> lastTileAt;
+    std::vector<std::string> minimapCameras;  // the cameras the minimap was given
+    std::vector<std::string> minimapItems;    // the items it registered
 };
 
 class MapTest : public Testing::ScratchFolderTest {
@@ -85,6 +87,10 @@ protected:
                     run.streamed.push_back(entry.at("scene"));
                     run.lastTileAt = frame;
                 }
+            } else if (kind == "minimapCamera" && entry.value("how", "") == "set") {
+                run.minimapCameras.push_back(entry.value("camera", ""));
+            } else if (kind == "minimapItem" && entry.value("how", "") == "registered") {
+                run.minimapItems.push_back(entry.value("item", ""));
             } else if (kind == "popup") {
                 run.popups.push_back(entry.value("event", "") + " " + entry.value("popup", ""));
                 if (entry.value("popup", "") == "MissionPopup" && !run.missionPopupAt) run.missionPopupAt = frame;
@@ -117,6 +123,11 @@ TEST_F(MapTest, FromThreeWinsTheScriptedBoatSailsToMarkerThreeWhoseButtonOpensAn
         << "the tiles around spawn point 0 are far from the boat";
     ASSERT_TRUE(run.lastTileAt.has_value());
     EXPECT_GT(*run.lastTileAt, *run.mapLoadedAt + 60) << "no tile streamed in while the boat sailed";
+
+    // The minimap shows the boat's own camera and highlights the five markers.
+    EXPECT_THAT(run.minimapCameras, testing::ElementsAre("MinimapCamera"));
+    EXPECT_THAT(run.minimapItems, testing::UnorderedElementsAre("Mission_0", "Mission_1", "Mission_2", "Mission_3",
+                                                                "Mission_4"));
 
     ASSERT_TRUE(run.missionTouchAt.has_value()) << "the tap did not reach marker 3's button";
     EXPECT_EQ(*run.missionTouchAt, 320) << "the marker answered the scripted tap, not anything earlier";
