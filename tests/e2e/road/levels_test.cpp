@@ -1,7 +1,8 @@
-// Missions 1 and 2 as the map starts them, on the bundled content: the level each builds holds what the road
+// Missions 1 to 4 as the map starts them, on the bundled content: the level each builds holds what the road
 // and a player meet there, and the mission counts exactly the enemies it places, so it can be won.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "toolkit/gameplay/gameplay_helpers.h"
 #include "toolkit/tags/tag_extensions.h"
 #include "world/interactive/explodable_object.h"
+#include "game_data/chest_opening_checker.h"
 #include "world/interactive/kill_trigger.h"
 #include "world/level/level_manager.h"
 #include "world/spawners/player_spawner.h"
@@ -99,7 +101,20 @@ TEST_P(MissionLevelTest, TheLevelHoldsBothEnemyKindsABarrelAMarkedKillZoneAndThe
     EXPECT_EQ(marker->sceneObject().name(), "KillZoneMarker");
 }
 
-INSTANTIATE_TEST_SUITE_P(Missions, MissionLevelTest, testing::Values(1, 2),
+// Mission 3 carries two chests; each knows its place among the level's chests by their order in the level,
+// which is what its saved state is keyed by.
+TEST_F(MissionLevelTest, MissionThreeHoldsTwoChestsNumberedInTheirLevelOrder) {
+    ASSERT_NE(StartMission(3), nullptr);
+    engine().RunFrames(1, 1.f / 60);
+    std::vector<Scripts::Game::ChestOpeningChecker*> chests;
+    FindObjectsOfType(chests);
+    ASSERT_EQ(chests.size(), 2u);
+    std::map<std::string, int> indices;
+    for (const auto* chest : chests) indices[chest->sceneObject().name()] = chest->ChestIndex();
+    EXPECT_EQ(indices, (std::map<std::string, int>{{"Chest0", 0}, {"Chest1", 1}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Missions, MissionLevelTest, testing::Values(1, 2, 3, 4),
                          CaseNames([](int levelID) { return CaseName("Mission", levelID); }));
 
 }  // namespace

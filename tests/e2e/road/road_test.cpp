@@ -1,10 +1,10 @@
 // The road from a fresh install to the world map, played by the scripted input beside this file alone (the
 // fights, the kill zone and every popup button through taps): mission 0's intro dialogue tapped through line
 // by line, mission 0 won and its soft currency doubled by a watched advertisement; mission 1 lost in the kill
-// zone, revived by an advertisement, lost again, retried and won; mission 2 won with a level-up; continue
-// after the last mission opens the map. A second boot of the same save folder goes straight to the map. Every
-// step is read back from the run's trace: the save as it stood at the step's frame, the analytics events, the
-// scene loads.
+// zone, revived by an advertisement, lost again, retried and won; mission 2 won with a level-up; its continue
+// starts mission 3, the one after the furthest opened. A second boot of the same save folder goes straight to
+// the map. Every step is read back from the run's trace: the save as it stood at the step's frame, the
+// analytics events, the scene loads.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ using nlohmann::json;
 using Testing::IsAPopupNotBuiltYet;
 using Testing::SourceDir;
 
-// The script's last tap is at frame 4643; the map loads some 30 frames later.
+// The script's last tap is at frame 4643; mission 3 loads some 30 frames later.
 constexpr int kRoadFrames = 4900;
 constexpr int kSecondBootFrames = 120;
 // Replays the enemies' wandering, their drops and the revive point frame for frame. The script does not lean
@@ -110,8 +110,9 @@ std::vector<std::string> Collect(const Entries& entries,
     return texts;
 }
 
+// Single loads only: the map's sea tiles come in additively.
 std::optional<std::string> Scene(const json& entry) {
-    if (entry.value("kind", "") != "sceneLoaded") return std::nullopt;
+    if (entry.value("kind", "") != "sceneLoaded" || entry.value("mode", "") == "Additive") return std::nullopt;
     return entry.at("scene").get<std::string>();
 }
 
@@ -182,14 +183,14 @@ protected:
     int exitCode = -1;
 };
 
-TEST_F(RoadTest, FreshInstallPlaysMissionsZeroToTwoThroughTheirPopupsToTheMapAndTheNextBootOpensTheMap) {
+TEST_F(RoadTest, FreshInstallPlaysMissionsZeroToTwoThroughTheirPopupsOnToMissionThreeAndTheNextBootOpensTheMap) {
     const Entries road =
         Play(kRoadFrames, SourceDir() / "tests" / "e2e" / "road" / "road.input.jsonl", "road.jsonl");
     ASSERT_EQ(exitCode, 0);
     EXPECT_THAT(Collect(road, Error), testing::IsEmpty());
     ASSERT_THAT(Collect(road, Scene),
-                testing::ElementsAre("StartScene", "Game", "Game", "Game", "Game", "MapScene"))
-        << "start, mission 0, mission 1, mission 1 retried, mission 2, the map";
+                testing::ElementsAre("StartScene", "Game", "Game", "Game", "Game", "Game"))
+        << "start, mission 0, mission 1, mission 1 retried, mission 2, mission 3";
 
     EXPECT_THAT(
         Collect(road, ProgressionOrPopup),
@@ -200,7 +201,8 @@ TEST_F(RoadTest, FreshInstallPlaysMissionsZeroToTwoThroughTheirPopupsToTheMapAnd
                              "Fail 1", "PopupOpened LevelFailedPopup",  // the kill zone again
                              "Start 1", "Complete 1", "PopupOpened LevelCompletedPopup",  // retried and won
                              "Start 2", "Complete 2", "PopupOpened LevelCompletedPopup",  //
-                             "PopupOpened NewLevelPopup", "PopupClosed NewLevelPopup"));
+                             "PopupOpened NewLevelPopup", "PopupClosed NewLevelPopup",  //
+                             "Start 3"));
     EXPECT_THAT(Collect(road, Ad), testing::ElementsAre("Request Android_RewardedSoftMultiply",
                                                         "RewardReceived Android_RewardedSoftMultiply",
                                                         "Request Android_RewardedRevive",
@@ -216,7 +218,7 @@ TEST_F(RoadTest, FreshInstallPlaysMissionsZeroToTwoThroughTheirPopupsToTheMapAnd
     EXPECT_THAT(Collect(road, Raised("RevivePlayer")), testing::SizeIs(1));
     EXPECT_THAT(Collect(road, Raised("ReloadScene")), testing::SizeIs(1));
     EXPECT_THAT(Collect(road, Raised("LoadScene")),
-                testing::ElementsAre(R"(["Game"])", R"(["Game"])", R"(["Game"])", R"(["MapScene"])"))
+                testing::ElementsAre(R"(["Game"])", R"(["Game"])", R"(["Game"])", R"(["Game"])"))
         << "start-up, continue after mission 0, continue after mission 1, continue after mission 2";
 
     // A won level pays what the hero picked up in it: the coins on its way north and whatever it walked over
@@ -264,9 +266,6 @@ TEST_F(RoadTest, FreshInstallPlaysMissionsZeroToTwoThroughTheirPopupsToTheMapAnd
     const auto adWatched = [](const json& e) {
         return e.value("kind", "") == "ad" && e.value("name", "") == "RewardReceived";
     };
-    const auto mapLoaded = [](const json& e) {
-        return e.value("kind", "") == "sceneLoaded" && e.value("scene", "") == "MapScene";
-    };
     const std::vector<Step> steps = {
         {"fresh install, mission 0 started", at(1, progression("Start", "0")),
          progress(none, none, none, none, none, none, none, none, 0)},
@@ -287,7 +286,7 @@ TEST_F(RoadTest, FreshInstallPlaysMissionsZeroToTwoThroughTheirPopupsToTheMapAnd
          progress(1, true, true, none, afterWin1, 0, kExp0 + kExp1, 1, 0)},
         {"mission 2 won, player level 2", at(1, progression("Complete", "2")),
          progress(2, true, true, true, afterWin2, 0, kExp0 + kExp1 + kExp2, 2, 0)},
-        {"continued to the map", at(1, mapLoaded),
+        {"continued to mission 3", at(1, progression("Start", "3")),
          progress(2, true, true, true, afterWin2, 0, kExp0 + kExp1 + kExp2, 2, 0)},
     };
     std::int64_t previous = -1;

@@ -50,7 +50,10 @@ protected:
         App::InstallGameServices();
         ASSERT_TRUE(Platform::Content::Mount(BundledContent()));
         Platform::SceneManager::sceneLoaded().Add(
-            [this](Platform::Scene& scene, Platform::LoadSceneMode) { scenes.push_back(scene.name()); });
+            [this](Platform::Scene& scene, Platform::LoadSceneMode mode) {
+                // The map's sea tiles load additively; only the scenes a load replaces route the game.
+                if (mode == Platform::LoadSceneMode::Single) scenes.push_back(scene.name());
+            });
     }
 
     void TearDown() override {
