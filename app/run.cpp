@@ -17,6 +17,7 @@
 #include "platform/core/scene.h"
 #include "platform/log/debug.h"
 #include "platform/log/trace.h"
+#include "toolkit/utils/internet_time.h"
 #include "toolkit/utils/wall_clock.h"
 
 namespace Korvane::App {
@@ -78,8 +79,10 @@ private:
 }  // namespace
 
 void SetGameClock(std::chrono::sys_time<std::chrono::microseconds> at) {
-    // The trusted clock follows the device clock until a time server answers, so both read this time.
+    // The trusted clock takes the device clock once and carries it forward until a time server answers: it
+    // starts over from the new device clock, so both read this time.
     Scripts::HelpfulScripts::Utils::WallClock::SetForTests(std::make_shared<ShiftedClock>(at));
+    Scripts::HelpfulScripts::Utils::InternetTime::ResetForEngine();
 }
 
 int Run(const RunOptions& options) {
