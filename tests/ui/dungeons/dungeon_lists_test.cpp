@@ -158,7 +158,7 @@ TEST_F(DungeonListsTest, TheLevelListShowsEachLevelsStateAndOpensAtTheCurrentLev
 
     auto* adapter = popup.ScrollViewInstance()->GetComponent<Scripts::UI::DungeonLevelsAdapter>();
     ASSERT_NE(adapter, nullptr);
-    EXPECT_EQ(adapter->FirstVisibleIndex(), 2);
+    EXPECT_FLOAT_EQ(adapter->ScrollPosition(), 2 * 200.f);  // row 2 at the viewport's start
     std::vector<int> seen;
     auto check = [&](int id) {
         auto* holder = adapter->GetViewsHolderIfVisible(id);
