@@ -91,8 +91,16 @@ public:
         });
         Content::ForEachAssetOfType("DungeonInfo", [&](const AssetEntry& entry) {
             using Scripts::DataAssets::DungeonInfo;
-            if (const DungeonInfo* dungeon = Load<DungeonInfo>(entry))
-                TargetLists(entry, dungeon->TargetTypes(), "_targetTypes", dungeon->TargetCounts(), "_targetCounts");
+            const DungeonInfo* dungeon = Load<DungeonInfo>(entry);
+            if (dungeon == nullptr) return;
+            TargetLists(entry, dungeon->TargetTypes(), "_targetTypes", dungeon->TargetCounts(), "_targetCounts");
+            // The level after a completed one is found by its LevelID + 1 as a position in the list.
+            const auto& levels = dungeon->DungeonLevels();
+            for (std::size_t i = 0; i < levels.size(); ++i)
+                if (levels[i].LevelID != static_cast<int>(i))
+                    Error(entry.file, fmt::format("/fields/_dungeonLevels/{0}/LevelID", i),
+                          fmt::format("a dungeon level's LevelID must be its position {0}, got {1}", i,
+                                      levels[i].LevelID));
         });
         const AssetEntry* table = Content::FindByAddress(Platform::ToString(Scripts::Game::FileNames::GameLevels));
         if (table == nullptr) return;

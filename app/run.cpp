@@ -17,6 +17,8 @@
 #include "platform/core/scene.h"
 #include "platform/log/debug.h"
 #include "platform/log/trace.h"
+#include "toolkit/utils/internet_time.h"
+#include "toolkit/utils/wall_clock.h"
 
 namespace Korvane::App {
 
@@ -60,6 +62,29 @@ std::string OptionsProblem(const RunOptions& options) {
 }
 }  // namespace
 
+namespace {
+
+class ShiftedClock final : public Scripts::HelpfulScripts::Utils::IWallClock {
+public:
+    explicit ShiftedClock(Scripts::HelpfulScripts::Utils::UtcTime start) : _shift(start - System()) {}
+    Scripts::HelpfulScripts::Utils::UtcTime UtcNow() const override { return System() + _shift; }
+
+private:
+    static Scripts::HelpfulScripts::Utils::UtcTime System() {
+        return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+    }
+    std::chrono::microseconds _shift;
+};
+
+}  // namespace
+
+void SetGameClock(std::chrono::sys_time<std::chrono::microseconds> at) {
+    // The trusted clock takes the device clock once and carries it forward until a time server answers: it
+    // starts over from the new device clock, so both read this time.
+    Scripts::HelpfulScripts::Utils::WallClock::SetForTests(std::make_shared<ShiftedClock>(at));
+    Scripts::HelpfulScripts::Utils::InternetTime::ResetForEngine();
+}
+
 int Run(const RunOptions& options) {
     if (const std::string problem = OptionsProblem(options); !problem.empty()) {
         std::cerr << "[run] " << problem << std::endl;
@@ -96,6 +121,8 @@ int Run(const RunOptions& options) {
         ads["fakeOutcome"] = options.ads;
     }
     Engine& engine = Engine::Create(std::move(config));
+    // After the engine is made: its reset puts the system clock back.
+    if (options.now) SetGameClock(*options.now);
     if (haveContent && !Content::Mount(options.contentDir)) {
         for (const ContentIssue& issue : Content::Issues())
             if (issue.error) std::cerr << issue.text << std::endl;

@@ -1,6 +1,7 @@
 // `korvane run`: boots the engine on the content, steps frames on a fixed clock, and reports what happens.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -9,6 +10,8 @@
 namespace Korvane::App {
 
 struct RunOptions {
+    // The UTC time the game's clocks read at start-up, running on from there; unset: the real clock.
+    std::optional<std::chrono::sys_time<std::chrono::microseconds>> now;
     std::optional<int> frames;
     std::optional<double> seconds;
     std::filesystem::path saveDir;
@@ -25,6 +28,8 @@ struct RunOptions {
 
 // Returns the process exit code: 0 for a clean run, non-zero when it could not start.
 int Run(const RunOptions& options);
+// The game's clocks read `at` from now on and run on with real time, until the engine is reset.
+void SetGameClock(std::chrono::sys_time<std::chrono::microseconds> at);
 
 std::filesystem::path DefaultSaveDir();
 std::filesystem::path DefaultContentDir();

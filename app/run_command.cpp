@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -36,12 +37,32 @@ std::string WholeProblem(const char* option, const std::string& text, std::uint6
     return fmt::format("{}: \"{}\" is not a whole number from 0 to {}", option, Shown(text), max);
 }
 
+// "2027-01-03T17:00:00Z": a date and a time of day in UTC, the "Z" optional, a space allowed for the "T".
+bool ParseUtc(const std::string& text, std::chrono::sys_time<std::chrono::microseconds>& out) {
+    if (text.size() != 19 && !(text.size() == 20 && text[19] == 'Z')) return false;
+    if (text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != ' ') || text[13] != ':' || text[16] != ':')
+        return false;
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    const auto field = [&](std::size_t at, std::size_t length, int& value) {
+        const std::string part = text.substr(at, length);
+        return ParseWhole(part, value) && part.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (!field(0, 4, y) || !field(5, 2, mo) || !field(8, 2, d) || !field(11, 2, h) || !field(14, 2, mi) ||
+        !field(17, 2, s))
+        return false;
+    const std::chrono::year_month_day date{std::chrono::year{y}, std::chrono::month{static_cast<unsigned>(mo)},
+                                           std::chrono::day{static_cast<unsigned>(d)}};
+    if (y < 1970 || !date.ok() || h > 23 || mi > 59 || s > 59) return false;
+    out = std::chrono::sys_days{date} + std::chrono::hours{h} + std::chrono::minutes{mi} + std::chrono::seconds{s};
+    return true;
+}
+
 }  // namespace
 
 void AddRunCommand(CLI::App& app, VerbAction& action) {
     struct Args {
         std::string frames, seconds, randomInputSeed, seed, liveEvery;
-        std::string saveDir, contentDir, traceFile, inputFile, ads;
+        std::string saveDir, contentDir, traceFile, inputFile, ads, now;
         bool quiet = false;
     };
     auto args = std::make_shared<Args>();
@@ -61,11 +82,13 @@ void AddRunCommand(CLI::App& app, VerbAction& action) {
     auto* liveEvery = cmd->add_option("--live-every", args->liveEvery, "Report the live objects every N frames");
     cmd->add_option("--ads", args->ads, "Answer every advertisement with this outcome")
         ->check(CLI::IsMember({"watched", "skipped", "none"}));
+    auto* now = cmd->add_option("--now", args->now,
+                                "The UTC time the game's clocks start at, e.g. 2027-01-03T17:00:00Z (default: the real clock)");
     cmd->add_flag("--quiet", args->quiet, "No engine log on the console");
-    cmd->callback([&action, args, frames, seconds, randomInput, seed, liveEvery] {
+    cmd->callback([&action, args, frames, seconds, randomInput, seed, liveEvery, now] {
         action = [args, framesSet = static_cast<bool>(*frames), secondsSet = static_cast<bool>(*seconds),
                   randomSet = static_cast<bool>(*randomInput), seedSet = static_cast<bool>(*seed),
-                  liveSet = static_cast<bool>(*liveEvery)] {
+                  liveSet = static_cast<bool>(*liveEvery), nowSet = static_cast<bool>(*now)] {
             RunOptions run;
             std::string problem;
             constexpr int kMaxInt = std::numeric_limits<int>::max();
@@ -104,6 +127,13 @@ void AddRunCommand(CLI::App& app, VerbAction& action) {
                     run.liveEvery = number;
                 else
                     problem = WholeProblem("--live-every", args->liveEvery, kMaxInt);
+            }
+            if (nowSet && problem.empty()) {
+                std::chrono::sys_time<std::chrono::microseconds> at{};
+                if (ParseUtc(args->now, at))
+                    run.now = at;
+                else
+                    problem = fmt::format("--now: \"{}\" is not a UTC time like 2027-01-03T17:00:00Z", Shown(args->now));
             }
             if (!problem.empty()) {
                 std::cerr << "[run] " << problem << std::endl;

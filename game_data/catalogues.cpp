@@ -151,6 +151,20 @@ void DungeonInfos::StartDungeon(DungeonInfo& dungeonInfo, const DungeonLevel& du
     dungeonInfo.StartDungeonLevel(dungeonLevel);
 }
 
+void DungeonInfos::OnOnEnable() {
+    for (const auto& ref : _dungeons) {
+        const DungeonInfo* dungeon = ref.Get();
+        if (dungeon == nullptr) continue;
+        const auto& levels = dungeon->DungeonLevels();
+        for (std::size_t i = 0; i < levels.size(); ++i)
+            if (levels[i].LevelID != static_cast<int>(i))
+                Platform::Debug::LogError(fmt::format(
+                    "[DungeonInfos]: The level's LevelID is not its position | dungeon = {0} | "
+                    "_dungeonLevels[{1}].LevelID = {2}",
+                    dungeon->name(), i, levels[i].LevelID));
+    }
+}
+
 void DungeonInfos::ReleaseAllAssets() {
     for (const auto& ref : _dungeons)
         if (DungeonInfo* dungeon = ref.Get()) dungeon->ReleaseSprite();

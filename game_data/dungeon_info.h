@@ -94,6 +94,8 @@ public:
 
     void StartDungeon(DungeonInfo& dungeonInfo, const DungeonLevel& dungeonLevel);
     void ReleaseAllAssets();
+    // Logs every level whose LevelID is not its position (the next level is found by position).
+    void OnOnEnable() override;
 
     static void Reflect(Platform::TypeBuilder<DungeonInfos>& type) {
         type.Field("_dungeons", &DungeonInfos::_dungeons)

@@ -1,6 +1,5 @@
 // The one error whole-program runs may log: a popup the game asks for whose screen comes with later work (the
-// daily rewards after a result popup's count, the dungeon screens), which the popup service
-// reports.
+// daily rewards, the dialogue, the dungeon screens: none left), which the popup service reports.
 #pragma once
 
 #include <string>
@@ -8,7 +7,7 @@
 namespace Korvane::Testing {
 
 inline bool IsAPopupNotBuiltYet(const std::string& message) {
-    for (const char* name : {"DailyRewardsPopup", "DungeonModePopup", "DungeonLevelCompletedPopup"})
+    for (const char* name : std::initializer_list<const char*>{})
         if (message == std::string("[PopupManager]: There is no popup with such name | name = ") + name)
             return true;
     return false;

@@ -65,11 +65,7 @@ void LevelManager::OnDisable() {
                                                                       &LevelManager::SetLevelCompleteDelay);
 }
 
-void LevelManager::OnDestroy() {
-    // A retry or a trip to the map during the delay must not freeze, mute or show a popup in the next scene.
-    for (Tween& tween : _endSequence) tween.Kill();
-    _endSequence.clear();
-}
+void LevelManager::OnDestroy() { _flow.Kill(); }
 
 void LevelManager::Start() {
     Time::SetTargetFrameRate(kTargetFrameRate);
@@ -82,66 +78,18 @@ void LevelManager::Start() {
     }
     _missionInfos = Ref<DataAssets::MissionInfos>(missions);
     _currentMissionInfo = Ref<MissionInfo>(mission);
-    const std::size_t count = mission->TargetTypes().size();
-    _completedTargets.assign(count, false);
-    _targetTypeRules.assign(count, {});
-
-    (void)SaveStore::SaveInt(GameValuesKeys::Key(GameValues::FailedCount), 0);
-    if (HelpfulScripts::Utils::SoundManager* sound = HelpfulScripts::Utils::SoundManager::Instance()) {
-        sound->ResetMusicVolume();
-        if (DataAssets::AudioElement* music = _gameMusic.Get())
-            sound->PlayMusic(music, music->DefaultVolume());
-    }
-    SendProgressionStart();
+    LevelFlow::StartLevel(_gameMusic.Get());
+    LevelFlow::SendProgressionStart(std::to_string(mission->LevelID));
     SetLevelSettings();
-}
-
-void LevelManager::SendProgressionStart() const {
-    const MissionInfo& mission = *_currentMissionInfo;
-    AnalyticsFields fields = AnalyticsFields::object();
-    Game::AssetContainer* container = Game::AssetContainer::Instance();
-    DataAssets::PlayerInfo* player = container != nullptr ? container->PlayerInfo() : nullptr;
-    const DataAssets::HeroInfo* hero = player != nullptr ? player->PlayerHeroInfo() : nullptr;
-    fields[ToString(Analytics::EventParameters::SelectedHeroName)] = hero != nullptr ? hero->HeroName : "";
-    for (int slot = 0; slot < 3; ++slot) {
-        const DataAssets::WeaponInfo* weapon = player != nullptr ? player->GetWeaponInfo(slot) : nullptr;
-        fields[fmt::format("{0}_{1}", ToString(Analytics::EventParameters::SelectedWeaponName), slot)] =
-            weapon != nullptr ? weapon->WeaponName : "";
-    }
-    Analytics::SendProgressionEvent(ProgressionStatus::Start, std::to_string(mission.LevelID), fields);
 }
 
 void LevelManager::SetLevelSettings() {
     const MissionInfo& mission = *_currentMissionInfo;
-    const auto& templates = _missionInfos->TargetTypeTemplates();
     Ref<LevelManager> self(this);
-    for (std::size_t i = 0; i < mission.TargetTypes().size(); ++i) {
-        const int typeValue = static_cast<int>(mission.TargetTypes()[i]);
-        const SceneObject* original = typeValue >= 0 && static_cast<std::size_t>(typeValue) < templates.size()
-                                          ? templates[static_cast<std::size_t>(typeValue)].Get()
-                                          : nullptr;
-        SceneObject* made = original != nullptr ? Instantiate(*original, &transform()) : nullptr;
-        TargetTypeRules* rule = made != nullptr ? made->GetComponent<TargetTypeRules>() : nullptr;
-        if (rule == nullptr) {
-            Debug::LogError(
-                fmt::format("[LevelManager]: No target rule for the target | level = {0} | index = {1} | "
-                            "type = {2} | templates = {3}",
-                            mission.LevelID, i, typeValue, templates.size()));
-            continue;
-        }
-        _targetTypeRules[i] = Ref<TargetTypeRules>(rule);
-        const int count = i < mission.TargetCounts.size() ? mission.TargetCounts[i] : 0;
-        if (i >= mission.TargetCounts.size())
-            Debug::LogError(fmt::format("[LevelManager]: The target has no count | level = {0} | index = {1}",
-                                        mission.LevelID, i));
-        rule->InitializeRules(typeValue, count);
-        const int index = static_cast<int>(i);  // the position in the mission's list, taken by value
-        rule->OnTargetCompleted.Add(
-            [self, index] {
-                if (LevelManager* manager = self.Get()) manager->OnTargetCompleted(index);
-            },
-            Ref<Object>(this));
-    }
+    _flow.BuildRules(*this, "LevelManager", mission.LevelID, _missionInfos->TargetTypeTemplates(),
+                     mission.TargetTypes(), mission.TargetCounts, [self] {
+                         if (LevelManager* manager = self.Get()) manager->OnAllTargetsCompleted();
+                     });
 
     const AssetReference& level = mission.LevelTemplate();
     if (!level.RuntimeKeyIsValid()) {
@@ -161,22 +109,14 @@ void LevelManager::SetLevelSettings() {
 
 void LevelManager::OnLevelLoadFailed(const std::string& error) {
     const MissionInfo& mission = *_currentMissionInfo;
-    Debug::LogError(
-        fmt::format("[LevelManager]: Failed to load the level | level = {0} | asset = {1} | error = {2}",
-                    mission.LevelID, mission.LevelTemplate().guid, error));
-    AnalyticsFields fields = AnalyticsFields::object();
-    fields[ToString(Analytics::EventParameters::Level)] = mission.LevelID;
-    fields[ToString(Analytics::EventParameters::SceneName)] =
-        sceneObject().scene() != nullptr ? sceneObject().scene()->name() : std::string();
-    Analytics::SendErrorEvent(ErrorSeverity::Error, Analytics::EventName::SceneLoaded, fields);
-    EventController::Raise<EventMessage::LoadScene>(std::string(kMapScene));
+    LevelFlow::LeaveFailedLevel("LevelManager", mission.LevelID, mission.LevelTemplate().guid, error,
+                                sceneObject().scene() != nullptr ? sceneObject().scene()->name() : std::string());
 }
 
 void LevelManager::OnLevelCreated() {
     _isLevelCreated = true;
     if (NavMeshSurface* surface = _navMesh.Get()) (void)surface->BuildNavMesh();
-    for (const Ref<TargetTypeRules>& rule : _targetTypeRules)
-        if (TargetTypeRules* r = rule.Get()) r->FindTargetsAndStartMissionTracking();
+    _flow.StartTracking();
     AssignSoftCurrency(_currentMissionInfo->SoftCurrencyReward);
     EventController::Raise<EventMessage::SpawnPlayer>();
     EventController::Raise<EventMessage::HideSceneLoaderFader>();
@@ -219,77 +159,22 @@ void LevelManager::AssignSoftCurrency(int reward) {
     }
 }
 
-void LevelManager::OnTargetCompleted(int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= _completedTargets.size()) return;
-    _completedTargets[static_cast<std::size_t>(index)] = true;
-    if (std::all_of(_completedTargets.begin(), _completedTargets.end(), [](bool done) { return done; }))
-        OnAllTargetsCompleted();
-}
-
 void LevelManager::OnAllTargetsCompleted() {
-    // A rule reports again on every further target; the level pays and ends once.
-    if (_isCompleted) return;
-    _isCompleted = true;
     const MissionInfo& mission = *_currentMissionInfo;
     CheckInAppReview(mission.LevelID, _levelCompleteDelay);
     (void)SaveMissionResults(mission, _softCurrencyEarned, _hardCurrencyEarned);
-    // The level is saved as complete from here on: a player killed during the delay must not queue the
-    // failure popup, which the characters learn only at LevelCompleted, after the delay.
-    Characters::MainCharacterController::MarkLevelCompleted();
-
     Ref<LevelManager> self(this);
-    Sequence delay = Tw::Sequence();
-    delay.AppendInterval(_levelCompleteDelay).AppendCallback([self] {
-        if (LevelManager* manager = self.Get()) manager->FreezeLevel();
-    });
-    delay.SetLink(Ref<Object>(this));
-    _endSequence.push_back(delay);
-}
-
-void LevelManager::FreezeLevel() {
-    // The sound manager's own sources keep playing; everything else of the level falls silent.
-    Engine::Current().ForEachSceneObject(
-        [](SceneObject& object) {
-            std::vector<AudioSource*> sources;
-            object.GetComponents<AudioSource>(sources);
-            if (sources.empty()) return;
-            const Transform* parent = object.transform().parent();
-            if (parent != nullptr &&
-                parent->sceneObject().name().find(HelpfulScripts::Utils::SoundManager::kOwnSourcesMarker) !=
-                    std::string::npos)
-                return;
-            for (AudioSource* source : sources) source->SetVolume(0.f);
-        },
-        true);
-
-    const Ref<Object> link(this);
-    Tween timeScale = Tw::To([] { return Time::timeScale(); },
-                             [](float v) { Time::SetTimeScale(std::max(0.f, v)); }, 0.f, kFreezeSeconds);
-    // No ease of its own: the tween library's default, as every tween the level does not tune.
-    timeScale.SetUpdate(true).SetLink(link);
-    Tween fixedStep = Tw::To([] { return Time::fixedDeltaTime(); },
-                             [](float v) { Time::SetFixedDeltaTime(std::max(0.f, v)); }, 0.f, kFreezeSeconds);
-    fixedStep.SetUpdate(true).SetLink(link);
-
-    Ref<LevelManager> self(this);
-    Sequence show = Tw::Sequence();
-    show.AppendInterval(kFreezeSeconds).AppendCallback([self] {
+    _flow.RunEndSequence(*this, _levelCompleteDelay, [self] {
         if (LevelManager* manager = self.Get()) manager->ShowLevelCompleted();
     });
-    show.SetUpdate(true).SetLink(link);
-    _endSequence.push_back(timeScale);
-    _endSequence.push_back(fixedStep);
-    _endSequence.push_back(show);
 }
 
 void LevelManager::ShowLevelCompleted() {
-    EventController::Raise<EventMessage::LevelCompleted>();
-    EventController::Raise<EventMessage::HideMinimap>();
+    // The amounts as they stand now: currency picked up during the delay shows, though it was not saved.
     const int experience = _currentMissionInfo ? _currentMissionInfo->ExpReward : 0;
-    EventController::Raise<EventMessage::ShowPopupByEnum>(
-        PopupNames::LevelCompletedPopup,
-        PopupArgs{Value{std::int32_t{_softCurrencyEarned}}, Value{std::int32_t{_hardCurrencyEarned}},
-                  Value{std::int32_t{experience}}});
+    LevelFlow::ShowResult(PopupNames::LevelCompletedPopup,
+                          PopupArgs{Value{std::int32_t{_softCurrencyEarned}}, Value{std::int32_t{_hardCurrencyEarned}},
+                                    Value{std::int32_t{experience}}});
 }
 
 void LevelManager::CheckInAppReview(int levelID, float levelCompleteDelay) {

@@ -16,6 +16,7 @@
 #include "platform/reflect/type_builder.h"
 #include "platform/tween/tween.h"
 #include "toolkit/data_assets/audio_element.h"
+#include "world/level/level_flow.h"
 
 namespace Korvane::Scripts::DataAssets {
 class MissionInfo;
@@ -28,8 +29,8 @@ class TargetTypeRules;
 
 class LevelManager final : public Platform::Behaviour {
 public:
-    static constexpr int kTargetFrameRate = 60;
-    static constexpr float kFreezeSeconds = 1.f;
+    static constexpr int kTargetFrameRate = LevelFlow::kTargetFrameRate;
+    static constexpr float kFreezeSeconds = LevelFlow::kFreezeSeconds;
     static constexpr float kReviewExtraSeconds = 2.f;
     static constexpr int kLastLevelWithoutReview = 2;
     static constexpr const char* kEnemiesTag = "EnemiesTag";
@@ -52,9 +53,9 @@ public:
     int SoftCurrencyEarned() const { return _softCurrencyEarned; }
     int HardCurrencyEarned() const { return _hardCurrencyEarned; }
     float LevelCompleteDelay() const { return _levelCompleteDelay; }
-    bool IsCompleted() const { return _isCompleted; }
+    bool IsCompleted() const { return _flow.IsCompleted(); }
     bool IsLevelCreated() const { return _isLevelCreated; }
-    const std::vector<Platform::Ref<TargetTypeRules>>& Rules() const { return _targetTypeRules; }
+    const std::vector<Platform::Ref<TargetTypeRules>>& Rules() const { return _flow.Rules(); }
 
     // The soft reward spread: the amounts of the enemies' drop throwers. Public for its rule's tests. The
     // spread draws once per unit, so a reward past kMaxSpreadSoftReward is spread as that much, logged
@@ -80,23 +81,17 @@ private:
     void SetLevelSettings();
     void OnLevelCreated();
     void OnLevelLoadFailed(const std::string& error);
-    void OnTargetCompleted(int index);
     void OnAllTargetsCompleted();
-    void FreezeLevel();
     void ShowLevelCompleted();
-    void SendProgressionStart() const;
 
-    std::vector<Platform::Ref<TargetTypeRules>> _targetTypeRules;
-    std::vector<bool> _completedTargets;
+    // The rules, the completion latch and the end sequence, shared with the dungeon flow.
+    LevelFlow _flow;
     Platform::Ref<DataAssets::MissionInfo> _currentMissionInfo;
     Platform::Ref<DataAssets::MissionInfos> _missionInfos;
     int _softCurrencyEarned = 0;
     int _hardCurrencyEarned = 0;
     float _levelCompleteDelay = 0;
     bool _isLevelCreated = false;
-    bool _isCompleted = false;  // why: completion pays, saves, freezes and shows its popup once per level
-    // The end sequence's parts, killed with the manager.
-    std::vector<Platform::Tween> _endSequence;
 };
 
 }  // namespace Korvane::Scripts::World

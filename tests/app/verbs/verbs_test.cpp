@@ -101,7 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
                     BadRun{"RandomInputBelowZero", {"--random-input", "-1"}, "--random-input"},
                     BadRun{"SeedPastItsRange", {"--seed", "99999999999999999999999"}, "--seed"},
                     BadRun{"LiveEveryBelowZero", {"--live-every", "-5"}, "--live-every"},
-                    BadRun{"AdsUnknown", {"--ads", "maybe"}, "--ads"}),
+                    BadRun{"AdsUnknown", {"--ads", "maybe"}, "--ads"},
+                    BadRun{"NowNotATime", {"--now", "tomorrow"}, "--now"},
+                    BadRun{"NowNoSuchDay", {"--now", "2027-02-30T10:00:00Z"}, "--now"},
+                    BadRun{"NowNoSuchHour", {"--now", "2027-01-03T24:00:00Z"}, "--now"},
+                    BadRun{"NowSignedField", {"--now", "2027-01-+3T10:00:00Z"}, "--now"},
+                    BadRun{"NowBeforeTheEpoch", {"--now", "1969-12-31T23:59:59Z"}, "--now"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VerbsTest, SaveSetRefusesAFloatBeyondFloatAndWritesNothing) {

@@ -99,7 +99,7 @@ TEST_F(BundledCataloguesTest, TheGameCataloguesLoadWithTheirTables) {
         EXPECT_EQ(missions->Missions()[i]->LocationScene(), "Game");
     }
     ASSERT_EQ(dungeons->Dungeons().size(), 1u);
-    EXPECT_EQ(dungeons->Dungeons()[0]->DungeonLevels().size(), 2u);
+    EXPECT_EQ(dungeons->Dungeons()[0]->DungeonLevels().size(), 3u);
     EXPECT_EQ(player->GetInventorySize(), 3);
     EXPECT_EQ(player->GetWeaponInfo(0), &weapon0);
     EXPECT_EQ(player->PlayerHeroInfo(), &hero0);

@@ -196,12 +196,16 @@ TEST_F(RoadTest, FreshInstallPlaysMissionsZeroToTwoThroughTheirPopupsOnToMission
         Collect(road, ProgressionOrPopup),
         testing::ElementsAre("Start 0", "PopupOpened DialoguePopup", "PopupClosed DialoguePopup",  // the intro
                              "Complete 0", "PopupOpened LevelCompletedPopup",                        //
+                             // the calendar after each count, closed unclaimed
+                             "PopupOpened DailyRewardsPopup", "PopupClosed DailyRewardsPopup",  //
                              "Start 1", "Fail 1", "PopupOpened LevelFailedPopup",         // the kill zone
                              "PopupClosed LevelFailedPopup",                              // revived
                              "Fail 1", "PopupOpened LevelFailedPopup",  // the kill zone again
                              "Start 1", "Complete 1", "PopupOpened LevelCompletedPopup",  // retried and won
+                             "PopupOpened DailyRewardsPopup", "PopupClosed DailyRewardsPopup",  //
                              "Start 2", "Complete 2", "PopupOpened LevelCompletedPopup",  //
-                             "PopupOpened NewLevelPopup", "PopupClosed NewLevelPopup",  //
+                             "PopupOpened NewLevelPopup", "PopupClosed NewLevelPopup",    //
+                             "PopupOpened DailyRewardsPopup", "PopupClosed DailyRewardsPopup",  //
                              "Start 3"));
     EXPECT_THAT(Collect(road, Ad), testing::ElementsAre("Request Android_RewardedSoftMultiply",
                                                         "RewardReceived Android_RewardedSoftMultiply",

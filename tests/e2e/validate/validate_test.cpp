@@ -131,6 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "[3, 2]", 1,
                      "data/missions/Mission_0.asset.json: /fields/TargetCounts: TargetCounts has 2 entries and "
                      "_targetTypes has 1: one count per target type"},
+        BreakingCase{"DungeonLevelIdOffItsPosition", "data/dungeons/Dungeon_0.asset.json",
+                     "/fields/_dungeonLevels/1/LevelID", "5", 1,
+                     "data/dungeons/Dungeon_0.asset.json: /fields/_dungeonLevels/1/LevelID: a dungeon level's LevelID "
+                     "must be its position 1, got 5"},
         BreakingCase{"NegativeShotGap", "data/items/PistolItem.asset.json", "/attributes/ShotGap/float", "-0.3", 1,
                      "data/items/PistolItem.asset.json: /attributes/ShotGap/float: a time between shots can't be "
                      "negative, got -0.3"},
