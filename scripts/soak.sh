@@ -27,18 +27,15 @@ status=0
 end=$(date +%s.%N)
 
 errors=$(grep -c '^\[run\] error:' "$work/out.txt" || true)
-# The game asks for popups whose screens come with later work; the end-to-end soak allows those alone too.
-later='^\[run\] error: \[PopupManager\]: There is no popup with such name \| name = (DailyRewardsPopup|ShopPopup|MessagePopup)$'
-unbuilt=$(grep -cE "$later" "$work/out.txt" || true)
 rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
 awk -v f="$frames" -v s="$start" -v e="$end" \
   'BEGIN { t = e - s; printf "soak: %.1f s, %.0f frames/s\n", t, (t > 0 ? f / t : 0) }'
 echo "soak: peak memory ${rss:-?} KiB (maximum resident set size)"
-echo "soak: errors logged: $errors ($unbuilt of them asking for a popup whose screen is not built yet)"
+echo "soak: errors logged: $errors"
 # The live counts: at every scene load and every twentieth of the run (the first ten and the last twenty
 # lines when there are more) and at the end.
 grep '^\[run\] live:' "$work/out.txt" | awk '{ line[NR] = $0 } END {
   for (i = 1; i <= NR; ++i) if (i <= 10 || i > NR - 20) print "soak: " line[i]; else if (i == 11) print "soak: ..." }'
-grep '^\[run\] error:' "$work/out.txt" | grep -vE "$later" | head -20 || true
+grep '^\[run\] error:' "$work/out.txt" | head -20 || true
 if [ "$status" -ne 0 ]; then echo "soak: korvane exited $status" >&2; exit "$status"; fi
-[ "$errors" -eq "$unbuilt" ]
+[ "$errors" -eq 0 ]

@@ -14,7 +14,6 @@
 
 #include "app/cli.h"
 #include "app/run.h"
-#include "tests/support/popups_not_built_yet.h"
 #include "tests/support/scratch_folder.h"
 
 namespace Korvane::App {
@@ -22,7 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using Testing::IsAPopupNotBuiltYet;
 using Testing::SourceDir;
 
 struct MapRun {
@@ -78,7 +76,7 @@ protected:
         for (const json& entry : run.entries) {
             const std::string kind = entry.value("kind", "");
             const std::int64_t frame = entry.value("frame", std::int64_t{-1});
-            if (kind == "error" && !IsAPopupNotBuiltYet(entry.value("message", ""))) {
+            if (kind == "error") {
                 run.errors.push_back(entry.value("message", ""));
             } else if (kind == "sceneLoaded") {
                 if (entry.value("mode", "") == "Single") {

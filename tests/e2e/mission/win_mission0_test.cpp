@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "app/run.h"
-#include "tests/support/popups_not_built_yet.h"
 #include "tests/support/scratch_folder.h"
 
 namespace Korvane::App {
@@ -23,7 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Testing::IsAPopupNotBuiltYet;
 using Testing::SourceDir;
 
 // The frame budget is far above what the script needs, so a slower win still shows as a win and a lost one
@@ -73,7 +71,7 @@ protected:
             // An analytics line carries the event's own kind ("progression", "resource", ...).
             const std::string kind = entry.value("kind", "");
             const std::int64_t frame = entry.value("frame", std::int64_t{-1});
-            if (kind == "error" && !IsAPopupNotBuiltYet(entry.value("message", ""))) {
+            if (kind == "error") {
                 run.errors.push_back(entry.value("message", ""));
             } else if (kind == "sceneLoaded") {
                 run.scenes.push_back(entry.at("scene"));

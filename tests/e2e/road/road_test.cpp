@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "app/run.h"
-#include "tests/support/popups_not_built_yet.h"
 #include "tests/support/scratch_folder.h"
 
 namespace Korvane::App {
@@ -30,7 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using nlohmann::json;
-using Testing::IsAPopupNotBuiltYet;
 using Testing::SourceDir;
 
 // The script's last tap is at frame 4643; mission 3 loads some 30 frames later.
@@ -116,12 +114,12 @@ std::optional<std::string> Scene(const json& entry) {
     return entry.at("scene").get<std::string>();
 }
 
-// Errors reported as such and errors or exceptions in the engine log, but for the popups not built yet.
+// Errors reported as such and errors or exceptions in the engine log.
 std::optional<std::string> Error(const json& entry) {
     const std::string kind = entry.value("kind", "");
     const std::string type = entry.value("type", "");
     const bool logged = kind == "error" || (kind == "log" && (type == "Error" || type == "Exception"));
-    if (!logged || IsAPopupNotBuiltYet(entry.value("message", ""))) return std::nullopt;
+    if (!logged) return std::nullopt;
     return entry.value("message", "");
 }
 
@@ -307,12 +305,13 @@ TEST_F(RoadTest, FreshInstallPlaysMissionsZeroToTwoThroughTheirPopupsOnToMission
         }
     }
 
-    // A returning player: the same save folder boots into the map, plays nothing and changes no progress.
+    // A returning player: the same save folder boots into the map, which queues the calendar (day 1 was never
+    // claimed), plays nothing and changes no progress.
     const Entries secondBoot = Play(kSecondBootFrames, {}, "second_boot.jsonl");
     ASSERT_EQ(exitCode, 0);
     EXPECT_THAT(Collect(secondBoot, Error), testing::IsEmpty());
     EXPECT_THAT(Collect(secondBoot, Scene), testing::ElementsAre("StartScene", "MapScene"));
-    EXPECT_THAT(Collect(secondBoot, ProgressionOrPopup), testing::IsEmpty());
+    EXPECT_THAT(Collect(secondBoot, ProgressionOrPopup), testing::ElementsAre("PopupOpened DailyRewardsPopup"));
     const std::map<std::string, json> afterRoad = SaveAt(road, kRoadFrames);
     const std::map<std::string, json> rewritten = SaveAt(secondBoot, kSecondBootFrames);
     for (const std::string& key : kProgressKeys) {

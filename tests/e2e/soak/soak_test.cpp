@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/run.h"
-#include "tests/support/popups_not_built_yet.h"
 #include "tests/support/scratch_folder.h"
 
 namespace Korvane::App {
@@ -20,7 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Testing::IsAPopupNotBuiltYet;
 using Testing::SourceDir;
 
 struct Load {
@@ -88,7 +86,7 @@ protected:
                 run.play.push_back(WithoutInstanceIds(entry).dump());
             const bool errorLogged = kind == "log" && (entry.value("type", "") == "Error" ||
                                                        entry.value("type", "") == "Exception");
-            if ((kind == "error" || errorLogged) && !IsAPopupNotBuiltYet(entry.value("message", ""))) {
+            if (kind == "error" || errorLogged) {
                 run.errors.push_back(entry.value("message", ""));
             } else if (kind == "sceneLoaded") {
                 run.loads.push_back({entry.at("scene"), entry.at("frame"), entry.at("liveSceneObjects"),
