@@ -1,4 +1,5 @@
 #include "game_data/helpers.h"
+#include "platform/math/mathf.h"
 
 #include <fmt/format.h>
 
@@ -26,13 +27,6 @@ Game::AssetContainer* Container(const char* operation) {
     if (container == nullptr)
         Platform::Debug::LogError(fmt::format("[Helpers]: AssetContainer is not set yet | operation = {0}", operation));
     return container;
-}
-
-// Currencies are int in the save file; a sum past its range saturates instead of wrapping.
-int SaturatedAdd(int saved, std::int64_t add) {
-    const std::int64_t total = static_cast<std::int64_t>(saved) + add;
-    return static_cast<int>(std::clamp<std::int64_t>(total, std::numeric_limits<int>::min(),
-                                                     std::numeric_limits<int>::max()));
 }
 
 std::string DungeonName(const DataAssets::DungeonInfo& dungeon) {
@@ -78,8 +72,8 @@ bool Helpers::SaveExpPointsAndLevel(int newExpPoints) {
     }
     const std::string softKey = Keys::Key(GameValues::SoftCurrency);
     const std::string hardKey = Keys::Key(GameValues::HardCurrency);
-    ok = SaveStore::SaveInt(softKey, SaturatedAdd(SaveStore::LoadInt(softKey, 0), soft)) && ok;
-    ok = SaveStore::SaveInt(hardKey, SaturatedAdd(SaveStore::LoadInt(hardKey, 0), hard)) && ok;
+    ok = SaveStore::SaveInt(softKey, Platform::Mathf::SaturatedAdd(SaveStore::LoadInt(softKey, 0), soft)) && ok;
+    ok = SaveStore::SaveInt(hardKey, Platform::Mathf::SaturatedAdd(SaveStore::LoadInt(hardKey, 0), hard)) && ok;
     return batch.Commit() && ok;
 }
 

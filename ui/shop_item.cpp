@@ -34,12 +34,6 @@ using HelpfulScripts::EventSystem::PopupArgs;
 using HelpfulScripts::Utils::InternetTime;
 using HelpfulScripts::Utils::TimersController;
 
-int SaturatedAdd(int a, int b) {
-    const std::int64_t sum = static_cast<std::int64_t>(a) + b;
-    return static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(),
-                                                      std::numeric_limits<int>::max()));
-}
-
 DataAssets::PlayerInfo* Loadout() {
     Game::AssetContainer* container = Game::AssetContainer::Instance();
     return container == nullptr ? nullptr : container->PlayerInfo();
@@ -334,9 +328,9 @@ bool ShopItem::WriteGrants() {
     const std::string hardKey = Keys::Key(GameValues::HardCurrency);
     const std::string softKey = Keys::Key(GameValues::SoftCurrency);
     if (_giveHardCurrencyReward)
-        ok = SaveStore::SaveInt(hardKey, SaturatedAdd(SaveStore::LoadInt(hardKey, 0), _hardCurrencyRewardAmount)) && ok;
+        ok = SaveStore::SaveInt(hardKey, Platform::Mathf::SaturatedAdd(SaveStore::LoadInt(hardKey, 0), _hardCurrencyRewardAmount)) && ok;
     if (_giveSoftCurrencyReward)
-        ok = SaveStore::SaveInt(softKey, SaturatedAdd(SaveStore::LoadInt(softKey, 0), _softCurrencyRewardAmount)) && ok;
+        ok = SaveStore::SaveInt(softKey, Platform::Mathf::SaturatedAdd(SaveStore::LoadInt(softKey, 0), _softCurrencyRewardAmount)) && ok;
 
     _plannedSlots.clear();
     DataAssets::PlayerInfo* loadout = Loadout();

@@ -209,6 +209,9 @@ void Assets::Release(AssetHandleBase& handle) {
     AssetLoader& loader = Loader();
     op->released = true;
     std::erase(loader.pending, op);
+    // A released operation never completes: its callbacks (each holding a handle to it) would only keep it alive.
+    const auto dropped = std::move(op->callbacks);
+    op->callbacks.clear();
     if (op->counted) {
         op->counted = false;
         loader.DropShare(op->id, op->type);

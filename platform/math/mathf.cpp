@@ -1,5 +1,7 @@
 #include "platform/math/mathf.h"
 
+#include <limits>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -56,6 +58,11 @@ int Mathf::Clamp(int value, int min, int max) {
 
 float Mathf::Clamp01(float value) {
     return Clamp(value, 0.f, 1.f);
+}
+
+int Mathf::SaturatedAdd(int value, std::int64_t add) {
+    const std::int64_t sum = static_cast<std::int64_t>(value) + add;
+    return static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 float Mathf::Lerp(float a, float b, float t) {

@@ -27,6 +27,8 @@ struct Mathf final {
 
     static float Clamp(float value, float min, float max);
     static int Clamp(int value, int min, int max);
+    // value + add, held at the int range: saved currencies and experience never wrap.
+    static int SaturatedAdd(int value, std::int64_t add);
     static float Clamp01(float value);
     static float Lerp(float a, float b, float t);  // t clamped to [0, 1]
     static float LerpUnclamped(float a, float b, float t);

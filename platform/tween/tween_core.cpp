@@ -39,14 +39,28 @@ void TweenCore::Goto(float to, bool runCallbacks) {
     bool finishing = false;
     int cycle = 0;
     float inCycle = 0;
+    // The furthest cycle one update may reach: a count of loops far beyond any frame's worth (a unit slip in
+    // content) would otherwise ask for billions of cycle ends in one update.
+    const int reachable = static_cast<int>(
+        std::min(static_cast<double>(loop) + kMaxCyclesPerUpdate, static_cast<double>(lastCycle)));
+    bool slowed = false;  // the update stops short of its end; the next ones go on from there
     if (completeRequested) {
         finishing = true;
         cycle = Endless() ? loop : lastCycle;
+        if (cycle > reachable) {
+            cycle = reachable;
+            finishing = false;
+            slowed = true;
+        }
         inCycle = duration;
         to = duration * static_cast<float>(cycle + 1);
     } else if (duration <= 0) {
         finishing = !Endless();
         cycle = Endless() ? loop : lastCycle;
+        if (cycle > reachable) {
+            cycle = reachable;
+            finishing = false;
+        }
         to = 0;
     } else {
         to = std::max(0.f, to);
@@ -86,7 +100,7 @@ void TweenCore::Goto(float to, bool runCallbacks) {
         Fire(&TweenCallbacks::onUpdate, "Tween.OnUpdate");
         inUpdate = false;
         if (killed) return;
-        if (completeRequested && !finishing) {  // Complete() from inside that update: finish now, once
+        if (completeRequested && !finishing && !slowed) {  // Complete() from inside that update: finish now, once
             Goto(elapsed, runCallbacks);
             return;
         }

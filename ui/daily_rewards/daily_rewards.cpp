@@ -78,11 +78,6 @@ int FreeWeaponSlot(const DataAssets::PlayerInfo* loadout) {
     return -1;
 }
 
-int SaturatedAdd(int a, int b) {
-    const std::int64_t sum = static_cast<std::int64_t>(a) + b;
-    return static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
 void SetActive(const Platform::Ref<Platform::SceneObject>& object, bool active) {
     if (Platform::SceneObject* o = object.Get()) o->SetActive(active);
 }
@@ -203,7 +198,7 @@ bool DailyRewardView::Grant(const DailyRewardsTableModel& row) {
         case kSoft:
         case kHard: {
             const std::string key = GameValuesKeys::Key(row.RewardTypeID == kSoft ? GameValues::SoftCurrency : GameValues::HardCurrency);
-            ok = SaveStore::SaveInt(key, SaturatedAdd(SaveStore::LoadInt(key, 0), row.Reward));
+            ok = SaveStore::SaveInt(key, Platform::Mathf::SaturatedAdd(SaveStore::LoadInt(key, 0), row.Reward));
             break;
         }
         case kHero:

@@ -1,4 +1,5 @@
 #include "world/dungeon/dungeon_manager.h"
+#include "platform/math/mathf.h"
 
 #include <string>
 
@@ -136,14 +137,14 @@ bool DungeonManager::SaveMissionResults(const DungeonInfo& dungeon, const Dungeo
         if (next >= 0 && next < static_cast<long long>(levels.size()))
             ok = Utils::Helpers::SetDungeonCurrentLevel(dungeon, levels[static_cast<std::size_t>(next)]) && ok;
         const std::string soft = GameValuesKeys::Key(GameValues::SoftCurrency);
-        ok = SaveStore::SaveInt(soft, LevelManager::SaturatedAdd(SaveStore::LoadInt(soft, 0),
+        ok = SaveStore::SaveInt(soft, Platform::Mathf::SaturatedAdd(SaveStore::LoadInt(soft, 0),
                                                                  level.SoftCurrencyRewardAmount())) &&
              ok;
         const std::string hard = GameValuesKeys::Key(GameValues::HardCurrency);
-        ok = SaveStore::SaveInt(hard, LevelManager::SaturatedAdd(SaveStore::LoadInt(hard, 0),
+        ok = SaveStore::SaveInt(hard, Platform::Mathf::SaturatedAdd(SaveStore::LoadInt(hard, 0),
                                                                  level.HardCurrencyRewardAmount())) &&
              ok;
-        const int experience = LevelManager::SaturatedAdd(
+        const int experience = Platform::Mathf::SaturatedAdd(
             SaveStore::LoadInt(GameValuesKeys::Key(GameValues::ExpPoints), 0), level.ExpReward());
         ok = Utils::Helpers::SaveExpPointsAndLevel(experience) && ok;
         ok = batch.Commit() && ok;

@@ -1,4 +1,5 @@
 #include "world/level/level_manager.h"
+#include "platform/math/mathf.h"
 
 #include <algorithm>
 #include <cmath>
@@ -214,10 +215,10 @@ bool LevelManager::SaveMissionResults(const MissionInfo& mission, int softEarned
         if (mission.LevelID >= SaveStore::LoadInt(lastOpened, 0))
             ok = SaveStore::SaveInt(lastOpened, mission.LevelID) && ok;
         const std::string soft = GameValuesKeys::Key(GameValues::SoftCurrency);
-        ok = SaveStore::SaveInt(soft, SaturatedAdd(SaveStore::LoadInt(soft, 0), softEarned)) && ok;
+        ok = SaveStore::SaveInt(soft, Platform::Mathf::SaturatedAdd(SaveStore::LoadInt(soft, 0), softEarned)) && ok;
         const std::string hard = GameValuesKeys::Key(GameValues::HardCurrency);
-        ok = SaveStore::SaveInt(hard, SaturatedAdd(SaveStore::LoadInt(hard, 0), hardEarned)) && ok;
-        const int experience = SaturatedAdd(SaveStore::LoadInt(GameValuesKeys::Key(GameValues::ExpPoints), 0),
+        ok = SaveStore::SaveInt(hard, Platform::Mathf::SaturatedAdd(SaveStore::LoadInt(hard, 0), hardEarned)) && ok;
+        const int experience = Platform::Mathf::SaturatedAdd(SaveStore::LoadInt(GameValuesKeys::Key(GameValues::ExpPoints), 0),
                                             mission.ExpReward);
         ok = Utils::Helpers::SaveExpPointsAndLevel(experience) && ok;
         ok = batch.Commit() && ok;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/math/mathf.h"
 #include "platform/core/ref.h"
 #include "platform/core/scene_event.h"
 #include "platform/nav/nav_mesh_surface.h"
@@ -38,16 +39,10 @@ public:
 
     static void Reflect(Platform::TypeBuilder<LevelManager>& type);
 
-    static int SaturatedAdd(int sum, int value) {
-        const long long total = static_cast<long long>(sum) + value;
-        return static_cast<int>(std::clamp<long long>(total, std::numeric_limits<int>::min(),
-                                                       std::numeric_limits<int>::max()));
-    }
-
     // Bus handlers, subscribed while enabled. The sums saturate at the int range, as the saved sums do: a
     // content amount near the limit never wraps the level's earnings negative.
-    void OnAddSoftCurrency(int value) { _softCurrencyEarned = SaturatedAdd(_softCurrencyEarned, value); }
-    void OnAddHardCurrency(int value) { _hardCurrencyEarned = SaturatedAdd(_hardCurrencyEarned, value); }
+    void OnAddSoftCurrency(int value) { _softCurrencyEarned = Platform::Mathf::SaturatedAdd(_softCurrencyEarned, value); }
+    void OnAddHardCurrency(int value) { _hardCurrencyEarned = Platform::Mathf::SaturatedAdd(_hardCurrencyEarned, value); }
     void SetLevelCompleteDelay(float value) { _levelCompleteDelay = value; }
 
     int SoftCurrencyEarned() const { return _softCurrencyEarned; }

@@ -111,7 +111,9 @@ TEST_F(TweenTest, CyclesFarShorterThanAFrameAreCappedPerUpdate) {
         float duration;
         int loops;
     };
-    for (const Case& c : {Case{1e-11f, -1}, Case{1e-30f, -1}, Case{1e-11f, 2000000000}}) {
+    // A duration of 0 or below (a sign slip) with a huge count of loops takes the same cap.
+    for (const Case& c : {Case{1e-11f, -1}, Case{1e-30f, -1}, Case{1e-11f, 2000000000}, Case{0.f, 2000000000},
+                          Case{-3.f, 898891776}}) {
         SCOPED_TRACE(testing::Message() << c.duration << " x " << c.loops);
         int steps = 0;
         Tween t = ToTen(c.duration);
