@@ -9,6 +9,7 @@
 #include "game_data/player_info.h"
 #include "platform/core/scene_object.h"
 #include "platform/log/debug.h"
+#include "ui/lists/fill_when_ready.h"
 #include "ui/popups/popup_args.h"
 
 namespace Korvane::Scripts::UI {
@@ -36,22 +37,6 @@ Adapter* MakeList(const char* popup, const Platform::AssetReference& reference, 
         Platform::Debug::LogError(fmt::format("[{0}]: The list template has no list adapter on its root | template = {1}",
                                               popup, reference.guid));
     return adapter;
-}
-
-// Fills the list once it reports that it is initialized (its first frame), or at once when it has.
-template <class Adapter, class Model>
-void FillWhenReady(Adapter* adapter, std::vector<Model> models, Platform::ScopedConnection& connection) {
-    connection.Disconnect();
-    if (adapter == nullptr) return;
-    if (adapter->IsInitialized()) {
-        adapter->SetItems(std::move(models));
-        return;
-    }
-    Platform::Ref<Adapter> list(adapter);
-    connection = Platform::ScopedConnection(
-        adapter->initialized, adapter->initialized.Add([list, models = std::move(models)] {
-            if (Adapter* live = list.Get()) live->SetItems(models);
-        }));
 }
 
 }  // namespace

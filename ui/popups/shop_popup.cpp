@@ -9,6 +9,7 @@
 #include "platform/time/time.h"
 #include "toolkit/events/event_controller.h"
 #include "toolkit/events/message_traits.h"
+#include "ui/lists/fill_when_ready.h"
 #include "ui/lists/info_adapters.h"
 #include "ui/popups/popup_args.h"
 #include "ui/popups/popup_ui_manager.h"
@@ -20,21 +21,6 @@ namespace {
 using Game::AssetContainer;
 using HelpfulScripts::EventSystem::EventController;
 using HelpfulScripts::EventSystem::EventMessage;
-
-template <class Adapter, class Model>
-void FillWhenReady(Adapter* adapter, std::vector<Model> models, Platform::ScopedConnection& connection) {
-    connection.Disconnect();
-    if (adapter == nullptr) return;
-    if (adapter->IsInitialized()) {
-        adapter->SetItems(std::move(models));
-        return;
-    }
-    Platform::Ref<Adapter> list(adapter);
-    connection = Platform::ScopedConnection(
-        adapter->initialized, adapter->initialized.Add([list, models = std::move(models)] {
-            if (Adapter* live = list.Get()) live->SetItems(models);
-        }));
-}
 
 }  // namespace
 
