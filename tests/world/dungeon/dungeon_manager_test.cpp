@@ -36,12 +36,12 @@ protected:
     };
 
     void WriteDungeonContent() { WriteDungeonContent(DungeonSpec{}); }
-    void WriteDungeonContent(const DungeonSpec& spec) {
+    void WriteDungeonContent(const DungeonSpec& layout) {
         WriteMissionContent({MissionSpec{}});
         nlohmann::json levels = nlohmann::json::array();
-        for (std::size_t i = 0; i < spec.levelIDs.size(); ++i) {
+        for (std::size_t i = 0; i < layout.levelIDs.size(); ++i) {
             const int n = static_cast<int>(i) + 1;
-            levels.push_back({{"LevelID", spec.levelIDs[i]},
+            levels.push_back({{"LevelID", layout.levelIDs[i]},
                               {"_rewardType", 1},
                               {"_softCurrencyRewardAmount", 100 * n},
                               {"_hardCurrencyRewardAmount", 2 * n},
@@ -54,8 +54,8 @@ protected:
                              {"fields",
                               {{"_dungeonName", {{"table", ""}, {"entry", "Crypt"}}},
                                {"_dungeonAssetReference", {{"$ref", "templates/levels/Level"}}},
-                               {"_targetTypes", spec.targetTypes},
-                               {"_targetCounts", spec.targetCounts},
+                               {"_targetTypes", layout.targetTypes},
+                               {"_targetCounts", layout.targetCounts},
                                {"_dungeonLevels", levels}}}}
                   .dump());
         Write("data/DungeonInfos.asset.json",
