@@ -7,14 +7,26 @@ endif()
 target_include_directories(korvane_options INTERFACE ${PROJECT_SOURCE_DIR})
 
 # Every program links each layer whole, so a link takes gigabytes (more under the sanitizers): as many links
-# at once as there are cores ran a 24 GB machine out of memory. Links share a pool sized by memory instead.
+# at once as there are cores ran a 24 GB machine out of memory. Links share a pool sized by memory instead,
+# with a larger share per link when the sanitizers are on (their links were killed at 4 GB a share).
 cmake_host_system_information(RESULT korvane_memory_mb QUERY TOTAL_PHYSICAL_MEMORY)
-math(EXPR korvane_link_jobs "${korvane_memory_mb} / 4000")
+set(korvane_link_share_mb 4000)
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+  set(korvane_link_share_mb 6000)
+endif()
+math(EXPR korvane_link_jobs "${korvane_memory_mb} / ${korvane_link_share_mb}")
 if(korvane_link_jobs LESS 1)
   set(korvane_link_jobs 1)
 endif()
 set_property(GLOBAL APPEND PROPERTY JOB_POOLS korvane_link=${korvane_link_jobs})
 set(CMAKE_JOB_POOL_LINK korvane_link)
+
+# The default linker took 26 s and 2.2 GB for one test program; lld links the same in 2 s and 1.7 GB.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" KORVANE_HAS_LLD)
+if(KORVANE_HAS_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
 
 # Every program links each layer whole, so plain debug sections repeat in some sixty binaries and fill tens of
 # gigabytes per build tree; compressed, they take a fraction, and debuggers and sanitizers read them as before.

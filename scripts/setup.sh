@@ -9,7 +9,7 @@ packages=(
   libasio-dev libglm-dev libfmt-dev libspdlog-dev libcli11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
-  time
+  time lld
 )
 
 missing=()
