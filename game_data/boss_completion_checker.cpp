@@ -16,14 +16,6 @@ std::string BossCompletionChecker::Key() const {
     return Utils::GameValuesKeys::Key(Utils::GameValues::IsBossWasCompleted, sceneObject().name());
 }
 
-void BossCompletionChecker::OnEnable() {
-    EventController::Subscribe<EventMessage::LevelCompleted>(this, &BossCompletionChecker::OnLevelCompleted);
-}
-
-void BossCompletionChecker::OnDisable() {
-    EventController::Unsubscribe<EventMessage::LevelCompleted>(this, &BossCompletionChecker::OnLevelCompleted);
-}
-
 void BossCompletionChecker::Start() {
     Platform::Ref<BossCompletionChecker> self{this};
     // The delayed value outlives a first frame that already ended, so the checker's own liveness decides.
@@ -42,11 +34,24 @@ void BossCompletionChecker::CheckCompletion() {
     _bossAlreadyCompleted.Invoke();
 }
 
-void BossCompletionChecker::OnBossCompleted() { _defeated = true; }
+void BossCompletionChecker::OnBossCompleted() {
+    if (_defeated) return;
+    _defeated = true;
+    Platform::SceneObject* record = Platform::SceneObject::Create("BossDefeatRecord");
+    record->AddComponent<BossDefeatRecord>()->key = Key();
+}
 
-void BossCompletionChecker::OnLevelCompleted() {
-    if (!_defeated) return;
-    (void)Platform::SaveStore::SaveBool(Key(), true);  // the store logs a failed write
+void BossDefeatRecord::OnEnable() {
+    EventController::Subscribe<EventMessage::LevelCompleted>(this, &BossDefeatRecord::OnLevelCompleted);
+}
+
+void BossDefeatRecord::OnDisable() {
+    EventController::Unsubscribe<EventMessage::LevelCompleted>(this, &BossDefeatRecord::OnLevelCompleted);
+}
+
+void BossDefeatRecord::OnLevelCompleted() {
+    (void)Platform::SaveStore::SaveBool(key, true);  // the store logs a failed write
+    Platform::Object::Destroy(&sceneObject());
 }
 
 KORVANE_REGISTER_COMPONENT(BossCompletionChecker, Platform::Behaviour);

@@ -2,7 +2,9 @@
 // thrower and raises `_bossAlreadyCompleted`. The key is "IsBossWasCompleted" + the carrier's object name.
 //
 // The defeat only marks the boss; the key is written when the level is completed, as the chests do, so a
-// player who beats the boss and then loses the level still gets the drop on the retry.
+// player who beats the boss and then loses the level still gets the drop on the retry. A beaten boss's body
+// is removed long before the level ends, so the mark lives on an object of the level's scene of its own
+// (`BossDefeatRecord`), which the scene's unload removes with an unfinished level.
 #pragma once
 
 #include <string>
@@ -30,15 +32,25 @@ public:
     Platform::SceneEvent<> _bossAlreadyCompleted;
 
 protected:
-    void OnEnable() override;
-    void OnDisable() override;
     void Start() override;
 
 private:
-    void OnLevelCompleted();
     void CheckCompletion();
 
     bool _defeated = false;
+};
+
+// A beaten boss waiting for its level's end: writes the boss's key on LevelCompleted, once.
+class BossDefeatRecord final : public Platform::Behaviour {
+public:
+    std::string key;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void OnLevelCompleted();
 };
 
 }  // namespace Korvane::Scripts::Game

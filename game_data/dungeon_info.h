@@ -26,6 +26,9 @@ struct DungeonLevel {
     int _hardCurrencyRewardAmount = 0;
     Platform::Ref<HeroInfo> _heroInfoReward;
     Platform::Ref<WeaponInfo> _weaponInfoReward;
+    // Unset for most levels: they play the dungeon's content template. A level with its own (the boss's
+    // level) plays that one instead.
+    Platform::AssetReference _levelAssetReference;
 
     int ExpReward() const { return _expReward; }
     RewardType RewardTypes() const { return _rewardType; }
@@ -33,6 +36,7 @@ struct DungeonLevel {
     int HardCurrencyRewardAmount() const { return _hardCurrencyRewardAmount; }
     HeroInfo* HeroInfoReward() const { return _heroInfoReward.Get(); }
     WeaponInfo* WeaponInfoReward() const { return _weaponInfoReward.Get(); }
+    const Platform::AssetReference& LevelAssetReference() const { return _levelAssetReference; }
 
     static void Reflect(Platform::TypeBuilder<DungeonLevel>& type) {
         type.Field("LevelID", &DungeonLevel::LevelID)
@@ -41,13 +45,18 @@ struct DungeonLevel {
             .Field("_softCurrencyRewardAmount", &DungeonLevel::_softCurrencyRewardAmount)
             .Field("_hardCurrencyRewardAmount", &DungeonLevel::_hardCurrencyRewardAmount)
             .Field("_heroInfoReward", &DungeonLevel::_heroInfoReward)
-            .Field("_weaponInfoReward", &DungeonLevel::_weaponInfoReward);
+            .Field("_weaponInfoReward", &DungeonLevel::_weaponInfoReward)
+            .Field("_levelAssetReference", &DungeonLevel::_levelAssetReference);
     }
 };
 
 class DungeonInfo final : public Platform::DataAsset {
 public:
     const Platform::AssetReference& DungeonTemplateAssetReference() const { return _dungeonAssetReference; }
+    // The level's own content template when it names one, else the dungeon's.
+    const Platform::AssetReference& ContentTemplateFor(const DungeonLevel& level) const {
+        return level.LevelAssetReference().RuntimeKeyIsValid() ? level.LevelAssetReference() : _dungeonAssetReference;
+    }
     const Platform::LocalizedString& DungeonName() const { return _dungeonName; }
     int LevelToOpen() const { return _levelToOpen; }
     Platform::Sprite* DungeonSprite() { return _dungeonSpriteCache.Get(_dungeonSprite); }

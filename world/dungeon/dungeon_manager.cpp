@@ -82,7 +82,7 @@ void DungeonManager::SetLevelSettings() {
                          if (DungeonManager* manager = self.Get()) manager->OnAllTargetsCompleted();
                      });
 
-    const AssetReference& content = dungeon.DungeonTemplateAssetReference();
+    const AssetReference& content = dungeon.ContentTemplateFor(*dungeon.CurrentDungeonLevel());
     const std::string sceneName = sceneObject().scene() != nullptr ? sceneObject().scene()->name() : std::string();
     if (!content.RuntimeKeyIsValid()) {
         LevelFlow::LeaveFailedLevel("DungeonManager", levelID, content.guid, "the dungeon names no content template",

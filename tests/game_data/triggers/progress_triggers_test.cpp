@@ -117,11 +117,14 @@ TEST_F(BossTest, ARenamedBossHasForgottenItsCompletion) {
     EXPECT_EQ(thrower->GetMaxAmount(), 5);
 }
 
-// A boss beaten in a level that is then lost must still pay on the retry.
+// A boss beaten in a level that is then lost must still pay on the retry; its body is removed before the
+// level ends, and the defeat counts all the same.
 TEST_F(BossTest, TheDefeatIsSavedOnlyWhenTheLevelIsCompleted) {
     BossCompletionChecker& boss = MakeBoss("BossRoot");
     Frames(2);
     boss.OnBossCompleted();
+    Object::Destroy(&boss.sceneObject());
+    Frames(2);
     EXPECT_FALSE(Saved("IsBossWasCompletedBossRoot"));
     EventController::Raise<EventMessage::LevelCompleted>();
     EXPECT_TRUE(Saved("IsBossWasCompletedBossRoot"));

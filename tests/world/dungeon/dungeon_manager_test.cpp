@@ -47,6 +47,14 @@ protected:
                               {"_hardCurrencyRewardAmount", 2 * n},
                               {"_expReward", 10 * n}});
         }
+        if (!lastLevelTemplate.empty() && !levels.empty()) {
+            levels.back()["_levelAssetReference"] = {{"$ref", lastLevelTemplate}};
+            Write(lastLevelTemplate + ".template.json",
+                  nlohmann::json{{"$id", lastLevelTemplate},
+                                 {"$type", "Template"},
+                                 {"root", {{"name", "BossArena"}, {"components", nlohmann::json::array()}}}}
+                      .dump());
+        }
         Write("data/dungeons/Crypt.asset.json",
               nlohmann::json{{"$id", "data/dungeons/Crypt"},
                              {"$type", "DungeonInfo"},
@@ -104,6 +112,7 @@ protected:
         });
     }
     int writes = 0;
+    std::string lastLevelTemplate;  // empty: the last level plays the dungeon's template too
 };
 
 TEST_F(DungeonManagerTest, LevelZeroOfThreeMakesLevelOneCurrentAndPaysTheLevel) {
@@ -149,6 +158,18 @@ TEST_F(DungeonManagerTest, TheLastLevelLeavesTheCurrentLevel) {
     EXPECT_EQ(Helpers::GetLastOpenedDungeonLevelID(Crypt()), 2);
     EXPECT_EQ(Int(GameValues::SoftCurrency), 300);
     EXPECT_EQ(Int(GameValues::HardCurrency), 6);
+}
+
+TEST_F(DungeonManagerTest, ALevelWithItsOwnTemplatePlaysItAndTheOthersPlayTheDungeons) {
+    lastLevelTemplate = "templates/levels/BossArena";
+    WriteDungeonContent();
+    for (const int level : {0, 2}) {
+        StartLevel(level, level == 0);
+        ASSERT_NE(Manager(), nullptr);
+        EXPECT_TRUE(Manager()->IsLevelGenerated()) << level;
+        EXPECT_EQ(SceneObject::Find("BossArena") != nullptr, level == 2) << level;
+        EXPECT_EQ(SceneObject::Find("Level") != nullptr, level == 0) << level;
+    }
 }
 
 // Two entries of the same type make two rules; the level ends only when the second, longer one reports.
