@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "platform/input/input.h"
+#include "platform/input/input_script.h"
 #include "platform/input/input_system.h"
+#include "platform/log/debug.h"
 #include "platform/time/time.h"
 
 namespace Korvane::Platform {
@@ -120,6 +122,7 @@ std::vector<std::string> ControlsOf(const InputScriptLine& line) {
     if (line.pointerX) controls.emplace_back("pointer:x");
     if (line.pointerY) controls.emplace_back("pointer:y");
     if (line.pointerDown) controls.emplace_back("pointer:down");
+    if (!line.tap.empty()) controls.insert(controls.end(), {"pointer:x", "pointer:y", "pointer:down"});
     return controls;
 }
 }  // namespace
@@ -128,11 +131,16 @@ std::vector<std::string> ControlsOf(const InputScriptLine& line) {
 // hide that change (a press and its release in one frame is no press at all), so it and every line after it
 // wait for the next frame: each change a script makes is seen by one frame at least.
 void InputSystem::ApplyDueScriptLines() {
+    std::set<std::string, std::less<>> setThisFrame;
+    if (tapHeld) {
+        fed.mouse[0] = false;
+        tapHeld = false;
+        setThisFrame.insert("pointer:down");
+    }
     if (scriptFirstPending >= script.size()) return;
     const std::int64_t frame = Time::frameCount();
     const double now = Time::unscaledTime();
     bool allBeforeApplied = true;
-    std::set<std::string, std::less<>> setThisFrame;
     for (std::size_t i = scriptFirstPending; i < script.size(); ++i) {
         if (scriptApplied[i]) continue;
         const InputScriptLine& line = script[i];
@@ -161,6 +169,17 @@ void InputSystem::ApplyScriptLine(const InputScriptLine& line) {
     if (line.pointerY) position.y = *line.pointerY;
     fed.mousePosition = position;
     if (line.pointerDown) fed.mouse[0] = *line.pointerDown;
+    if (!line.tap.empty()) {
+        std::string reason;
+        if (const std::optional<Vector2> at = InputScript::ResolveTap(line.tap, reason)) {
+            fed.mousePosition = *at;
+            fed.mouse[0] = true;
+            tapHeld = true;
+        } else {
+            Debug::LogError("[InputScript]: line " + std::to_string(line.lineNumber) + ": tap \"" + line.tap +
+                            "\" pressed nothing | " + reason);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------

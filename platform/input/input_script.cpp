@@ -67,10 +67,16 @@ InputScriptLine ParseLine(const json& line) {
                     throw LineError("unknown pointer field \"" + name + "\"");
                 }
             }
+        } else if (key == "tap") {
+            if (!value.is_string() || value.get<std::string>().empty())
+                throw LineError("\"tap\" must be the path of an interface element");
+            out.tap = value.get<std::string>();
         } else {
             throw LineError("unknown field \"" + key + "\"");
         }
     }
+    if (!out.tap.empty() && (out.pointerX || out.pointerY || out.pointerDown))
+        throw LineError("a line cannot both tap and move the pointer");
     if (out.frame.has_value() == out.time.has_value())
         throw LineError("a line needs exactly one of \"frame\" and \"time\"");
     return out;
@@ -86,7 +92,22 @@ void CheckNames(const InputScriptLine& line) {
         if (!input.IsProjectName(entry.first))
             throw LineError("unknown button \"" + entry.first + "\" (not in the project's \"axes\")");
 }
+
+InputScript::TapResolver& Resolver() {
+    static InputScript::TapResolver resolver;
+    return resolver;
+}
 }  // namespace
+
+void InputScript::SetTapResolver(TapResolver resolver) { Resolver() = std::move(resolver); }
+
+std::optional<Vector2> InputScript::ResolveTap(std::string_view path, std::string& reason) {
+    if (!Resolver()) {
+        reason = "no interface to tap";
+        return std::nullopt;
+    }
+    return Resolver()(path, reason);
+}
 
 bool InputScript::LoadLines(std::string_view text, std::string& error, std::string_view sourceName) {
     std::vector<InputScriptLine> lines;

@@ -8,12 +8,20 @@
 // "frame", or whose unscaled time reaches "time", and holds from then on: what a line names stays as it sets
 // it until a later line changes it; what it does not name is left alone. Lines due in the same frame apply in
 // file order. A pointer going down in one frame and up in a later one is a tap: the interface event system
-// presses what is under it. Blank lines and lines starting with '#' are skipped.
+// presses what is under it. {"frame": 40, "tap": "PopupCanvas/ShopPopup/Panel/CloseButton"} taps the centre of
+// the interface element at that object path (scene roots first, as the interface harness finds it) in that
+// frame and lifts the pointer in the next: a script taps a button wherever the layout puts it. A tap whose
+// element is missing or hidden at its frame presses nothing and logs an error naming the line. Blank lines
+// and lines starting with '#' are skipped.
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/math/math_types.h"
 
 namespace Korvane::Platform {
 
@@ -31,6 +39,11 @@ public:
     // Lines not yet applied.
     static int PendingLines();
     static void Clear();
+
+    // Where a "tap" line's path lies on screen, or nullopt with the reason; the interface layer installs it.
+    using TapResolver = std::function<std::optional<Vector2>(std::string_view path, std::string& reason)>;
+    static void SetTapResolver(TapResolver resolver);
+    static std::optional<Vector2> ResolveTap(std::string_view path, std::string& reason);
 };
 
 }  // namespace Korvane::Platform

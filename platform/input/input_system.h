@@ -25,6 +25,7 @@ struct InputScriptLine {
     std::map<KeyCode, bool> keys;
     std::optional<float> pointerX, pointerY;
     std::optional<bool> pointerDown;
+    std::string tap;  // the path of an interface element to tap; empty: none
     int lineNumber = 0;
 };
 
@@ -68,6 +69,7 @@ public:
     std::vector<InputScriptLine> script;
     std::vector<bool> scriptApplied;
     std::size_t scriptFirstPending = 0;  // every line before it has been applied
+    bool tapHeld = false;                // a "tap" line pressed the pointer last frame; it lifts this one
 
 private:
     void ApplyDueScriptLines();

@@ -1,10 +1,13 @@
 #include "platform/ui/ui_harness.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
+#include "platform/input/input_script.h"
+#include "platform/log/debug.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
@@ -33,6 +36,28 @@ SceneObject* FindUnderRoots(const std::vector<SceneObject*>& roots, std::string_
 void Refuse(std::string_view path, const std::string& reason) {
     Debug::LogWarning("[UiHarness]: Click " + std::string(path) + " refused | " + reason);
 }
+
+// A script's "tap" lands on the element's centre, as a finger aimed at the button would.
+std::optional<Vector2> TapPoint(std::string_view path, std::string& reason) {
+    const SceneObject* object = UiHarness::Find(path);
+    const auto* rect = object != nullptr ? dynamic_cast<const RectTransform*>(&object->transform()) : nullptr;
+    if (object == nullptr) {
+        reason = "no such object";
+    } else if (rect == nullptr) {
+        reason = "not an interface element";
+    } else if (!object->activeInHierarchy()) {
+        reason = "not shown";
+    } else {
+        const Rect area = rect->ScreenRect();
+        return Vector2{area.x + area.width / 2, area.y + area.height / 2};
+    }
+    return std::nullopt;
+}
+
+[[maybe_unused]] const bool kTapResolverInstalled = [] {
+    InputScript::SetTapResolver(&TapPoint);
+    return true;
+}();
 }  // namespace
 
 SceneObject* UiHarness::Find(std::string_view path) {

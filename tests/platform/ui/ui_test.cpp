@@ -312,6 +312,35 @@ TEST_F(UiClickTest, AScriptedInputFilePressesAButton) {
     EXPECT_EQ(InputScript::PendingLines(), 0);
 }
 
+// A tap by path finds the button wherever the layout put it, lifts by itself, and a tap on what is not
+// there, not shown or not an interface element presses nothing and says which line it was.
+TEST_F(UiClickTest, AScriptedTapPressesTheNamedElementOnceAndAMissOnlyLogs) {
+    SceneObject* canvas = MakeCanvas("Canvas", 0);
+    int clicks = 0, hiddenClicks = 0;
+    MakeButton("Play", canvas, clicks, {300, -200});
+    MakeButton("Hidden", canvas, hiddenClicks, {0, 0})->SetActive(false);
+    std::string error;
+    ASSERT_TRUE(InputScript::LoadLines("{\"frame\": 3, \"tap\": \"Canvas/Play\"}\n"
+                                       "{\"frame\": 3, \"tap\": \"Canvas/Play\"}\n"
+                                       "{\"frame\": 8, \"tap\": \"Canvas/Hidden\"}\n"
+                                       "{\"frame\": 9, \"tap\": \"Canvas/Nothing\"}\n"
+                                       "{\"frame\": 10, \"tap\": \"Canvas\"}\n",
+                                       error))
+        << error;
+    Step(7);
+    EXPECT_EQ(clicks, 2) << "two taps of one frame are pressed one after the other";
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    Step(5);
+    EXPECT_EQ(hiddenClicks, 0);
+    EXPECT_TRUE(log->ContainsSubstring("[InputScript]: line 3: tap \"Canvas/Hidden\" pressed nothing | not shown"));
+    EXPECT_TRUE(log->ContainsSubstring("line 4: tap \"Canvas/Nothing\" pressed nothing | no such object"));
+    EXPECT_EQ(log->CountErrors(), 2) << "the canvas itself is an element: its tap presses nothing, silently";
+
+    for (const char* bad : {R"({"frame": 1, "tap": ""})", R"({"frame": 1, "tap": 3})",
+                            R"({"frame": 1, "tap": "Canvas/Play", "pointer": {"down": true}})"})
+        EXPECT_FALSE(InputScript::LoadLines(bad, error)) << bad;
+}
+
 // Collects errors; content references are not needed by these fields.
 class FieldContext final : public LoadContext {
 public:
