@@ -14,7 +14,7 @@
 
 #include "app/cli.h"
 #include "app/run.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/support/game_run.h"
 
 namespace Korvane::App {
 namespace {
@@ -59,26 +59,17 @@ protected:
     }
 
     MapRun Play(int frames, const fs::path& input) {
-        RunOptions options;
-        options.frames = frames;
+        App::RunOptions options = Testing::BundledRun(dir, frames, 7);
         if (!input.empty()) options.inputFile = input;
-        options.seed = 7;
-        options.contentDir = SourceDir() / "content";
-        options.saveDir = dir / "save";
-        options.traceFile = dir / "trace.jsonl";
-        options.quiet = true;
-        testing::internal::CaptureStdout();
+        const Testing::GameRun game = Testing::PlayGame(options);
         MapRun run;
-        run.exit = App::Run(options);
-        testing::internal::GetCapturedStdout();
-        std::ifstream trace(options.traceFile);
-        for (std::string text; std::getline(trace, text);) run.entries.push_back(json::parse(text));
+        run.exit = game.exit;
+        run.entries = game.entries;
+        run.errors = game.Errors();
         for (const json& entry : run.entries) {
             const std::string kind = entry.value("kind", "");
             const std::int64_t frame = entry.value("frame", std::int64_t{-1});
-            if (kind == "error") {
-                run.errors.push_back(entry.value("message", ""));
-            } else if (kind == "sceneLoaded") {
+            if (kind == "sceneLoaded") {
                 if (entry.value("mode", "") == "Single") {
                     run.scenes.push_back(entry.at("scene"));
                 } else {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/run.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/support/game_run.h"
 
 namespace Korvane::App {
 namespace {
@@ -49,21 +49,13 @@ protected:
     WinMissionZeroTest() : ScratchFolderTest("korvane_mission_") {}
 
     MissionRun Play() {
-        RunOptions options;
-        options.frames = kFrames;
+        App::RunOptions options = Testing::BundledRun(dir, kFrames, kSeed);
         options.inputFile = SourceDir() / "tests" / "e2e" / "mission" / "win_mission0.input.jsonl";
-        options.seed = kSeed;
-        options.contentDir = SourceDir() / "content";
-        options.saveDir = dir / "save";
-        options.traceFile = dir / "trace.jsonl";
-        options.quiet = true;
-        testing::internal::CaptureStdout();
+        const Testing::GameRun game = Testing::PlayGame(options);
         MissionRun run;
-        run.exit = App::Run(options);
-        testing::internal::GetCapturedStdout();
-        std::ifstream trace(options.traceFile);
-        std::vector<nlohmann::json> entries;
-        for (std::string text; std::getline(trace, text);) entries.push_back(nlohmann::json::parse(text));
+        run.exit = game.exit;
+        run.errors = game.Errors();
+        const std::vector<nlohmann::json>& entries = game.entries;
         for (const nlohmann::json& entry : entries)
             if (entry.value("kind", "") == "progression" && entry.at("fields").value("status", "") == "Complete")
                 run.completedAt = entry.at("frame").get<std::int64_t>();
@@ -71,9 +63,7 @@ protected:
             // An analytics line carries the event's own kind ("progression", "resource", ...).
             const std::string kind = entry.value("kind", "");
             const std::int64_t frame = entry.value("frame", std::int64_t{-1});
-            if (kind == "error") {
-                run.errors.push_back(entry.value("message", ""));
-            } else if (kind == "sceneLoaded") {
+            if (kind == "sceneLoaded") {
                 run.scenes.push_back(entry.at("scene"));
             } else if (kind == "saveWrite") {
                 const std::string key = entry.at("key");

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/run.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/support/game_run.h"
 
 namespace Korvane::App {
 namespace {
@@ -43,109 +43,8 @@ constexpr std::uint64_t kSeed = 7;
 constexpr int kExp0 = 30, kExp1 = 45, kExp2 = 70;
 constexpr int kLevelTwoSoftReward = 100;
 
-using Entries = std::vector<json>;
-
-Entries ReadTrace(const fs::path& file) {
-    Entries entries;
-    std::ifstream trace(file);
-    for (std::string text; std::getline(trace, text);) entries.push_back(json::parse(text));
-    return entries;
-}
-
-std::int64_t FrameOf(const json& entry) {
-    return entry.value("frame", std::int64_t{-1});
-}
-
-bool IsProgression(const json& entry, const std::string& status, const std::string& level) {
-    return entry.value("kind", "") == "progression" && entry.value("name", "") == level &&
-           entry.at("fields").value("status", "") == status;
-}
-
-// The frame of the nth entry (from 1) that matches; nullopt when there are fewer.
-std::optional<std::int64_t> NthFrame(const Entries& entries, int nth,
-                                     const std::function<bool(const json&)>& match) {
-    for (const json& entry : entries)
-        if (match(entry) && --nth == 0) return FrameOf(entry);
-    return std::nullopt;
-}
-
-// The save as it stood at the end of a frame: each key's last value written up to and including it.
-std::map<std::string, json> SaveAt(const Entries& entries, std::int64_t frame) {
-    std::map<std::string, json> saved;
-    for (const json& entry : entries)
-        if (entry.value("kind", "") == "saveWrite" && FrameOf(entry) <= frame)
-            saved[entry.at("key").get<std::string>()] = entry.at("entry").at("value");
-    return saved;
-}
-
-// What a level paid as soft currency, as its completion reported it.
-int SoftPaid(const Entries& entries, const std::string& level) {
-    int paid = 0;
-    for (const json& entry : entries)
-        if (entry.value("kind", "") == "resource" && entry.value("name", "") == "Soft" &&
-            entry.at("fields").value("flow", "") == "Source" &&
-            entry.at("fields").value("itemId", "") == level)
-            paid += static_cast<int>(std::lround(entry.at("fields").at("amount").get<double>()));
-    return paid;
-}
-
-// The soft currency the pickups raised over the bus in a span of frames, both ends included.
-int SoftPickedUp(const Entries& entries, std::int64_t from, std::int64_t to) {
-    int picked = 0;
-    for (const json& entry : entries)
-        if (entry.value("kind", "") == "bus" && entry.value("message", "") == "AddSoftCurrency" &&
-            FrameOf(entry) >= from && FrameOf(entry) <= to)
-            picked += entry.at("arguments").at(0).get<int>();
-    return picked;
-}
-
-// What `describe` says of each entry it takes (those it answers with a text for), in the order of the trace.
-std::vector<std::string> Collect(const Entries& entries,
-                                 const std::function<std::optional<std::string>(const json&)>& describe) {
-    std::vector<std::string> texts;
-    for (const json& entry : entries)
-        if (std::optional<std::string> text = describe(entry)) texts.push_back(std::move(*text));
-    return texts;
-}
-
-// Single loads only: the map's sea tiles come in additively.
-std::optional<std::string> Scene(const json& entry) {
-    if (entry.value("kind", "") != "sceneLoaded" || entry.value("mode", "") == "Additive") return std::nullopt;
-    return entry.at("scene").get<std::string>();
-}
-
-// Errors reported as such and errors or exceptions in the engine log.
-std::optional<std::string> Error(const json& entry) {
-    const std::string kind = entry.value("kind", "");
-    const std::string type = entry.value("type", "");
-    const bool logged = kind == "error" || (kind == "log" && (type == "Error" || type == "Exception"));
-    if (!logged) return std::nullopt;
-    return entry.value("message", "");
-}
-
-// Progression events as "{status} {level}", popup analytics as "{event} {popup}".
-std::optional<std::string> ProgressionOrPopup(const json& entry) {
-    const std::string kind = entry.value("kind", "");
-    const std::string name = entry.value("name", "");
-    if (kind == "progression") return entry.at("fields").value("status", "") + " " + name;
-    if (kind == "design" && (name == "PopupOpened" || name == "PopupClosed"))
-        return name + " " + entry.at("fields").at("customFields").value("PopupName", "");
-    return std::nullopt;
-}
-
-// Advertisement events as "{action} {placement}".
-std::optional<std::string> Ad(const json& entry) {
-    if (entry.value("kind", "") != "ad") return std::nullopt;
-    return entry.value("name", "") + " " + entry.at("fields").value("placement", "");
-}
-
-// The arguments of each raise of one bus message.
-std::function<std::optional<std::string>(const json&)> Raised(std::string message) {
-    return [message](const json& entry) -> std::optional<std::string> {
-        if (entry.value("kind", "") != "bus" || entry.value("message", "") != message) return std::nullopt;
-        return entry.at("arguments").dump();
-    };
-}
+using Testing::GameRun;
+using namespace Testing::Trace;
 
 // The progress keys a step is judged by; null: never written.
 const std::vector<std::string> kProgressKeys = {"LastOpenedLevelID", "IsLevelCompleted0", "IsLevelCompleted1",
@@ -162,36 +61,29 @@ class RoadTest : public Testing::ScratchFolderTest {
 protected:
     RoadTest() : ScratchFolderTest("korvane_road_") {}
 
-    Entries Play(int frames, const fs::path& input, const std::string& traceName) {
-        RunOptions options;
-        options.frames = frames;
+    GameRun Play(int frames, const fs::path& input, const std::string& traceName) {
+        App::RunOptions options = Testing::BundledRun(dir, frames, kSeed, traceName);
         options.inputFile = input;
-        options.seed = kSeed;
-        options.contentDir = SourceDir() / "content";
-        options.saveDir = dir / "save";
-        options.traceFile = dir / traceName;
         options.ads = "watched";
-        options.quiet = true;
-        testing::internal::CaptureStdout();
-        exitCode = App::Run(options);
-        testing::internal::GetCapturedStdout();
-        return ReadTrace(options.traceFile);
+        GameRun run = Testing::PlayGame(options);
+        exitCode = run.exit;
+        return run;
     }
 
     int exitCode = -1;
 };
 
 TEST_F(RoadTest, FreshInstallPlaysMissionsZeroToTwoThroughTheirPopupsOnToMissionThreeAndTheNextBootOpensTheMap) {
-    const Entries road =
+    const GameRun road =
         Play(kRoadFrames, SourceDir() / "tests" / "e2e" / "road" / "road.input.jsonl", "road.jsonl");
     ASSERT_EQ(exitCode, 0);
-    EXPECT_THAT(Collect(road, Error), testing::IsEmpty());
-    ASSERT_THAT(Collect(road, Scene),
+    EXPECT_THAT(road.Collect(Error), testing::IsEmpty());
+    ASSERT_THAT(road.Collect(Scene),
                 testing::ElementsAre("StartScene", "Game", "Game", "Game", "Game", "Game"))
         << "start, mission 0, mission 1, mission 1 retried, mission 2, mission 3";
 
     EXPECT_THAT(
-        Collect(road, ProgressionOrPopup),
+        road.Collect(ProgressionOrPopup),
         testing::ElementsAre("Start 0", "PopupOpened DialoguePopup", "PopupClosed DialoguePopup",  // the intro
                              "Complete 0", "PopupOpened LevelCompletedPopup",                        //
                              // the calendar after each count, closed unclaimed
@@ -205,36 +97,30 @@ TEST_F(RoadTest, FreshInstallPlaysMissionsZeroToTwoThroughTheirPopupsOnToMission
                              "PopupOpened NewLevelPopup", "PopupClosed NewLevelPopup",    //
                              "PopupOpened DailyRewardsPopup", "PopupClosed DailyRewardsPopup",  //
                              "Start 3"));
-    EXPECT_THAT(Collect(road, Ad), testing::ElementsAre("Request Android_RewardedSoftMultiply",
+    EXPECT_THAT(road.Collect(Ad), testing::ElementsAre("Request Android_RewardedSoftMultiply",
                                                         "RewardReceived Android_RewardedSoftMultiply",
                                                         "Request Android_RewardedRevive",
                                                         "RewardReceived Android_RewardedRevive"));
-    EXPECT_THAT(Collect(road,
-                        [](const json& entry) -> std::optional<std::string> {
-                            if (entry.value("kind", "") != "design" || entry.value("name", "") != "NewLevel")
-                                return std::nullopt;
-                            return entry.at("fields").at("customFields").dump();
-                        }),
-                testing::ElementsAre(R"({"Level":2})"))
+    EXPECT_THAT(road.Collect(Design("NewLevel")), testing::ElementsAre(R"({"Level":2})"))
         << "mission 2's experience crosses the 100 points of level 1";
-    EXPECT_THAT(Collect(road, Raised("RevivePlayer")), testing::SizeIs(1));
-    EXPECT_THAT(Collect(road, Raised("ReloadScene")), testing::SizeIs(1));
-    EXPECT_THAT(Collect(road, Raised("LoadScene")),
+    EXPECT_THAT(road.Collect(Raised("RevivePlayer")), testing::SizeIs(1));
+    EXPECT_THAT(road.Collect(Raised("ReloadScene")), testing::SizeIs(1));
+    EXPECT_THAT(road.Collect(Raised("LoadScene")),
                 testing::ElementsAre(R"(["Game"])", R"(["Game"])", R"(["Game"])", R"(["Game"])"))
         << "start-up, continue after mission 0, continue after mission 1, continue after mission 2";
 
     // A won level pays what the hero picked up in it: the coins on its way north and whatever it walked over
     // of the enemies' drops. The kill zone run of mission 1 picks up nothing and pays nothing.
-    const auto at = [&](int nth, auto match) { return NthFrame(road, nth, match); };
+    const auto at = [&](int nth, auto match) { return road.NthFrame(nth, match); };
     const auto progression = [](std::string status, std::string level) {
         return [=](const json& entry) { return IsProgression(entry, status, level); };
     };
     const auto pickedUp = [&](std::optional<std::int64_t> from, std::optional<std::int64_t> to) {
-        return from && to ? SoftPickedUp(road, *from, *to) : -1;
+        return from && to ? road.SoftPickedUp(*from, *to) : -1;
     };
-    const int paid0 = SoftPaid(road, "Level_0");
-    const int paid1 = SoftPaid(road, "Level_1");
-    const int paid2 = SoftPaid(road, "Level_2");
+    const int paid0 = road.Paid("Soft", "Level_0");
+    const int paid1 = road.Paid("Soft", "Level_1");
+    const int paid2 = road.Paid("Soft", "Level_2");
     EXPECT_EQ(paid0, pickedUp(at(1, progression("Start", "0")), at(1, progression("Complete", "0"))));
     EXPECT_EQ(paid1, pickedUp(at(2, progression("Start", "1")), at(1, progression("Complete", "1"))));
     EXPECT_EQ(paid2, pickedUp(at(1, progression("Start", "2")), at(1, progression("Complete", "2"))));
@@ -248,7 +134,7 @@ TEST_F(RoadTest, FreshInstallPlaysMissionsZeroToTwoThroughTheirPopupsOnToMission
 
     // Each result popup's soft count ends by showing the saved total, and so does the doubling claim.
     EXPECT_THAT(
-        Collect(road, Raised("SetSoftCurrencyUI")),
+        road.Collect(Raised("SetSoftCurrencyUI")),
         testing::ElementsAre(json::array({paid0, true}).dump(), json::array({claimed, true}).dump(),
                              json::array({afterWin1, true}).dump(), json::array({afterWin2, true}).dump()));
 
@@ -297,7 +183,7 @@ TEST_F(RoadTest, FreshInstallPlaysMissionsZeroToTwoThroughTheirPopupsOnToMission
         ASSERT_TRUE(step.frame.has_value()) << "the road never got here in " << kRoadFrames << " frames";
         EXPECT_GE(*step.frame, previous) << "the steps came out of order";
         previous = *step.frame;
-        const std::map<std::string, json> saved = SaveAt(road, *step.frame);
+        const std::map<std::string, json> saved = road.SaveAt(*step.frame);
         for (const std::string& key : kProgressKeys) {
             const auto it = saved.find(key);
             EXPECT_EQ(it == saved.end() ? json(nullptr) : it->second, step.progress.at(key))
@@ -307,13 +193,13 @@ TEST_F(RoadTest, FreshInstallPlaysMissionsZeroToTwoThroughTheirPopupsOnToMission
 
     // A returning player: the same save folder boots into the map, which queues the calendar (day 1 was never
     // claimed), plays nothing and changes no progress.
-    const Entries secondBoot = Play(kSecondBootFrames, {}, "second_boot.jsonl");
+    const GameRun secondBoot = Play(kSecondBootFrames, {}, "second_boot.jsonl");
     ASSERT_EQ(exitCode, 0);
-    EXPECT_THAT(Collect(secondBoot, Error), testing::IsEmpty());
-    EXPECT_THAT(Collect(secondBoot, Scene), testing::ElementsAre("StartScene", "MapScene"));
-    EXPECT_THAT(Collect(secondBoot, ProgressionOrPopup), testing::ElementsAre("PopupOpened DailyRewardsPopup"));
-    const std::map<std::string, json> afterRoad = SaveAt(road, kRoadFrames);
-    const std::map<std::string, json> rewritten = SaveAt(secondBoot, kSecondBootFrames);
+    EXPECT_THAT(secondBoot.Collect(Error), testing::IsEmpty());
+    EXPECT_THAT(secondBoot.Collect(Scene), testing::ElementsAre("StartScene", "MapScene"));
+    EXPECT_THAT(secondBoot.Collect(ProgressionOrPopup), testing::ElementsAre("PopupOpened DailyRewardsPopup"));
+    const std::map<std::string, json> afterRoad = road.SaveAt(kRoadFrames);
+    const std::map<std::string, json> rewritten = secondBoot.SaveAt(kSecondBootFrames);
     for (const std::string& key : kProgressKeys) {
         const auto it = rewritten.find(key);
         if (it != rewritten.end()) {

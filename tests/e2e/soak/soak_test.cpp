@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/run.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/support/game_run.h"
 
 namespace Korvane::App {
 namespace {
@@ -65,30 +65,20 @@ protected:
     SoakTest() : ScratchFolderTest("korvane_soak_") {}
 
     SoakRun Soak(int frames, std::uint64_t seed) {
-        RunOptions options;
-        options.frames = frames;
+        App::RunOptions options = Testing::BundledRun(dir, frames, 0);
+        options.seed.reset();  // the random play's seed is the run's whole input
         options.randomInputSeed = seed;
-        options.contentDir = SourceDir() / "content";
-        options.saveDir = dir / "save";
-        options.traceFile = dir / "trace.jsonl";
-        options.quiet = true;
         options.liveEvery = kSampleEvery;
-        testing::internal::CaptureStdout();
+        const Testing::GameRun game = Testing::PlayGame(options);
         SoakRun run;
-        run.exit = App::Run(options);
-        testing::internal::GetCapturedStdout();
-        std::ifstream trace(options.traceFile);
-        for (std::string text; std::getline(trace, text);) {
-            const nlohmann::json entry = nlohmann::json::parse(text);
+        run.exit = game.exit;
+        run.errors = game.Errors();
+        for (const nlohmann::json& entry : game.entries) {
             const std::string kind = entry.value("kind", "");
             if (kind == "sceneLoaded" || kind == "bus" || kind == "popup" || kind == "stateChange" ||
                 kind == "liveObjects")
                 run.play.push_back(WithoutInstanceIds(entry).dump());
-            const bool errorLogged = kind == "log" && (entry.value("type", "") == "Error" ||
-                                                       entry.value("type", "") == "Exception");
-            if (kind == "error" || errorLogged) {
-                run.errors.push_back(entry.value("message", ""));
-            } else if (kind == "sceneLoaded") {
+            if (kind == "sceneLoaded") {
                 run.loads.push_back({entry.at("scene"), entry.at("frame"), entry.at("liveSceneObjects"),
                                      entry.at("liveObjects")});
             } else if (kind == "liveObjects" && entry.value("at", "") == "end") {
