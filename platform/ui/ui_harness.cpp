@@ -33,20 +33,53 @@ SceneObject* FindUnderRoots(const std::vector<SceneObject*>& roots, std::string_
     return nullptr;
 }
 
+// One segment of a shown path: "Name" (any shown sibling of that name, tried in order) or "Name#k" (the kth).
+struct Segment {
+    std::string_view name;
+    int nth = 0;  // 0: any
+};
+
+Segment ParseSegment(std::string_view text) {
+    const std::size_t hash = text.rfind('#');
+    if (hash == std::string_view::npos || hash + 1 >= text.size()) return {text, 0};
+    int nth = 0;
+    for (const char c : text.substr(hash + 1)) {
+        if (c < '0' || c > '9' || nth > 100000) return {text, 0};
+        nth = nth * 10 + (c - '0');
+    }
+    return nth > 0 ? Segment{text.substr(0, hash), nth} : Segment{text, 0};
+}
+
+SceneObject* FindShownAmong(const std::vector<SceneObject*>& candidates, std::string_view path) {
+    const std::size_t slash = path.find('/');
+    const Segment segment = ParseSegment(path.substr(0, slash));
+    int seen = 0;
+    for (SceneObject* candidate : candidates) {
+        if (candidate->name() != segment.name || candidate->IsDestroyRequested() || !candidate->activeInHierarchy())
+            continue;
+        ++seen;
+        if (segment.nth != 0 && seen != segment.nth) continue;
+        if (slash == std::string_view::npos) return candidate;
+        std::vector<SceneObject*> children;
+        for (Transform* child : candidate->transform().children()) children.push_back(&child->sceneObject());
+        if (SceneObject* found = FindShownAmong(children, path.substr(slash + 1))) return found;
+        if (segment.nth != 0) return nullptr;
+    }
+    return nullptr;
+}
+
 void Refuse(std::string_view path, const std::string& reason) {
     Debug::LogWarning("[UiHarness]: Click " + std::string(path) + " refused | " + reason);
 }
 
 // A script's "tap" lands on the element's centre, as a finger aimed at the button would.
 std::optional<Vector2> TapPoint(std::string_view path, std::string& reason) {
-    const SceneObject* object = UiHarness::Find(path);
+    const SceneObject* object = UiHarness::FindShown(path);
     const auto* rect = object != nullptr ? dynamic_cast<const RectTransform*>(&object->transform()) : nullptr;
     if (object == nullptr) {
-        reason = "no such object";
+        reason = UiHarness::Find(path) == nullptr ? "no such object" : "not shown";
     } else if (rect == nullptr) {
         reason = "not an interface element";
-    } else if (!object->activeInHierarchy()) {
-        reason = "not shown";
     } else {
         const Rect area = rect->ScreenRect();
         return Vector2{area.x + area.width / 2, area.y + area.height / 2};
@@ -72,6 +105,15 @@ SceneObject* UiHarness::Find(std::string_view path) {
         if (scene->name() == path.substr(0, slash))
             if (SceneObject* found = FindUnderRoots(scene->roots(), path.substr(slash + 1))) return found;
     return nullptr;
+}
+
+SceneObject* UiHarness::FindShown(std::string_view path) {
+    Engine& engine = Engine::Current();
+    std::vector<Scene*> scenes = engine.LoadedScenes();
+    scenes.push_back(&engine.Persistent());
+    std::vector<SceneObject*> roots;
+    for (Scene* scene : scenes) roots.insert(roots.end(), scene->roots().begin(), scene->roots().end());
+    return FindShownAmong(roots, path);
 }
 
 bool UiHarness::Click(std::string_view objectPath) {

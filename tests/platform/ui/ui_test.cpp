@@ -335,6 +335,24 @@ TEST_F(UiClickTest, AScriptedTapPressesTheNamedElementOnceAndAMissOnlyLogs) {
     EXPECT_TRUE(log->ContainsSubstring("[InputScript]: line 3: tap \"Canvas/Hidden\" pressed nothing | not shown"));
     EXPECT_TRUE(log->ContainsSubstring("line 4: tap \"Canvas/Nothing\" pressed nothing | no such object"));
     EXPECT_EQ(log->CountErrors(), 2) << "the canvas itself is an element: its tap presses nothing, silently";
+    log->Clear();
+
+    // A list: rows share their template's name, the hidden prototype first; only the second row's claim shows.
+    SceneObject* list = MakeElement("List", canvas, {0, 300});
+    int claims[3] = {0, 0, 0};
+    for (int row = 0; row < 3; ++row) {
+        SceneObject* item = MakeElement("Row", list, {static_cast<float>(200 * row), 0});
+        MakeButton("Claim", item, claims[row], {0, 150})->SetActive(row == 2);
+        if (row == 0) item->SetActive(false);
+    }
+    ASSERT_TRUE(InputScript::LoadLines("{\"frame\": 20, \"tap\": \"Canvas/List/Row/Claim\"}\n"
+                                       "{\"frame\": 22, \"tap\": \"Canvas/List/Row#1/Claim\"}\n",
+                                       error))
+        << error;
+    Step(12);
+    EXPECT_EQ(claims[2], 1) << "the first shown row under which the claim shows";
+    EXPECT_EQ(claims[0] + claims[1], 0);
+    EXPECT_TRUE(log->ContainsSubstring("tap \"Canvas/List/Row#1/Claim\" pressed nothing"));
 
     for (const char* bad : {R"({"frame": 1, "tap": ""})", R"({"frame": 1, "tap": 3})",
                             R"({"frame": 1, "tap": "Canvas/Play", "pointer": {"down": true}})"})
