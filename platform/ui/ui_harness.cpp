@@ -78,6 +78,21 @@ std::optional<Vector2> TapPoint(std::string_view path, std::string& reason) {
     const auto* rect = object != nullptr ? dynamic_cast<const RectTransform*>(&object->transform()) : nullptr;
     if (object == nullptr) {
         reason = UiHarness::Find(path) == nullptr ? "no such object" : "not shown";
+        // What a script author needs next: the deepest part of the path that is shown, and what shows there.
+        std::string_view prefix = path;
+        const SceneObject* shown = nullptr;
+        for (std::size_t slash = prefix.rfind('/'); shown == nullptr && slash != std::string_view::npos;
+             slash = prefix.rfind('/')) {
+            prefix = prefix.substr(0, slash);
+            shown = UiHarness::FindShown(prefix);
+        }
+        if (shown != nullptr) {
+            std::string names;
+            for (const Transform* child : shown->transform().children())
+                if (child->sceneObject().activeInHierarchy())
+                    names += (names.empty() ? "" : ", ") + child->sceneObject().name();
+            reason += " | shown under " + std::string(prefix) + ": " + (names.empty() ? "nothing" : names);
+        }
     } else if (rect == nullptr) {
         reason = "not an interface element";
     } else {

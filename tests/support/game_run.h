@@ -112,6 +112,15 @@ inline std::optional<std::string> Ad(const Json& entry) {
     return entry.value("name", "") + " " + entry.at("fields").value("placement", "");
 }
 
+// Resource events as "{flow} {currency} {amount} {itemType} {itemId}".
+inline std::optional<std::string> Resource(const Json& entry) {
+    if (entry.value("kind", "") != "resource") return std::nullopt;
+    const Json& fields = entry.at("fields");
+    return fields.value("flow", "") + " " + entry.value("name", "") + " " +
+           std::to_string(std::lround(fields.at("amount").get<double>())) + " " + fields.value("itemType", "") + " " +
+           fields.value("itemId", "");
+}
+
 // The arguments of each raise of one bus message.
 inline Describe Raised(std::string message) {
     return [message](const Json& entry) -> std::optional<std::string> {

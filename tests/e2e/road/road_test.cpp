@@ -1,13 +1,22 @@
-// The road from a fresh install to the world map, played by the scripted input beside this file alone (the
-// fights, the kill zone and every popup button through taps): mission 0's intro dialogue tapped through line
-// by line, mission 0 won and its soft currency doubled by a watched advertisement; mission 1 lost in the kill
-// zone, revived by an advertisement, lost again, retried and won; mission 2 won with a level-up; its continue
-// starts mission 3, the one after the furthest opened. A second boot of the same save folder goes straight to
-// the map. Every step is read back from the run's trace: the save as it stood at the step's frame, the
-// analytics events, the scene loads.
+// The whole road of the game, played by the scripted input beside this file alone (the fights, the kill zone,
+// the boat and every popup button through taps), one boot of the same save folder after another:
+// - a fresh install: mission 0's intro dialogue tapped through line by line, mission 0 won and its soft
+//   currency doubled by a watched advertisement; mission 1 lost in the kill zone, revived by an advertisement,
+//   lost again, retried and won; mission 2 won with a level-up; its continue starts mission 3, the one after
+//   the furthest opened;
+// - the map (map.input.jsonl): day 1 of the calendar claimed; the dungeon's three levels won in order, the
+//   boss's phases on its HUD; with the dungeon's pay the shotgun bought from the shop opened at the soft
+//   currency plate (it goes into the free second slot); the music turned off; the boat sailed to marker 3 and
+//   mission 3 won with both weapons, the weapon-change tutorial shown once;
+// - 25 hours later (next_day.input.jsonl): day 2 claimed, the boss level replayed without the boss's drop, the
+//   music still off; 50 hours after that (streak.input.jsonl): the calendar starts over at day 1.
+// Every step is read back from the run's trace: the save as it stood at the step's frame, the analytics
+// events, the scene loads and the popups opened and closed.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -33,7 +42,17 @@ using Testing::SourceDir;
 
 // The script's last tap is at frame 4643; mission 3 loads some 30 frames later.
 constexpr int kRoadFrames = 4900;
-constexpr int kSecondBootFrames = 120;
+// The map's script ends with the new-level popup's close at frame 7920; the next day's at 2000.
+constexpr int kMapFrames = 8200, kNextDayFrames = 2200, kLapsedFrames = 300;
+constexpr int kBeforeFirstTap = 100;
+// The game's clock at each later boot: the first day on the map, 25 hours on (day 2 claimable), then 50 hours
+// after that claim (the streak lapsed).
+using UtcTime = std::chrono::sys_time<std::chrono::microseconds>;
+const UtcTime kDayOne{std::chrono::sys_days{std::chrono::year{2027} / 1 / 3} + std::chrono::hours{17}};
+const UtcTime kDayTwo{kDayOne + std::chrono::hours{25}};
+const UtcTime kStreakLapsed{kDayTwo + std::chrono::hours{50} + std::chrono::minutes{5}};
+// The calendar's first two days (the "DailyRewards" table).
+constexpr int kDayOneSoft = 100, kDayTwoSoft = 150;
 // Replays the enemies' wandering, their drops and the revive point frame for frame. The script does not lean
 // on it: every tap comes long after its button can first be there.
 constexpr std::uint64_t kSeed = 7;
@@ -57,13 +76,40 @@ struct Step {
     std::map<std::string, json> progress;  // every key of kProgressKeys
 };
 
+// A step of a later boot: the keys it is judged by, as the save stood at its frame.
+struct Check {
+    std::string name;
+    std::optional<std::int64_t> frame;
+    std::map<std::string, json> saved;
+};
+
+void ExpectSteps(const GameRun& run, const std::vector<Check>& steps) {
+    std::int64_t previous = -1;
+    for (const Check& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(step.frame.has_value()) << "the run never got here";
+        EXPECT_GE(*step.frame, previous) << "the steps came out of order";
+        previous = *step.frame;
+        const std::map<std::string, json> saved = run.SaveAt(*step.frame);
+        for (const auto& [key, value] : step.saved) {
+            const auto it = saved.find(key);
+            EXPECT_EQ(it == saved.end() ? json(nullptr) : it->second, value) << key << " at frame " << *step.frame;
+        }
+    }
+}
+
+fs::path Road(const std::string& file) { return SourceDir() / "tests" / "e2e" / "road" / file; }
+
+
 class RoadTest : public Testing::ScratchFolderTest {
 protected:
     RoadTest() : ScratchFolderTest("korvane_road_") {}
 
-    GameRun Play(int frames, const fs::path& input, const std::string& traceName) {
+    GameRun Play(int frames, const fs::path& input, const std::string& traceName,
+                 std::optional<UtcTime> now = std::nullopt) {
         App::RunOptions options = Testing::BundledRun(dir, frames, kSeed, traceName);
         options.inputFile = input;
+        options.now = now;
         options.ads = "watched";
         GameRun run = Testing::PlayGame(options);
         exitCode = run.exit;
@@ -73,9 +119,8 @@ protected:
     int exitCode = -1;
 };
 
-TEST_F(RoadTest, FreshInstallPlaysMissionsZeroToTwoThroughTheirPopupsOnToMissionThreeAndTheNextBootOpensTheMap) {
-    const GameRun road =
-        Play(kRoadFrames, SourceDir() / "tests" / "e2e" / "road" / "road.input.jsonl", "road.jsonl");
+TEST_F(RoadTest, AFreshInstallPlaysTheMissionsTheMapTheDungeonTheShopAndThreeDaysOfTheCalendar) {
+    const GameRun road = Play(kRoadFrames, Road("road.input.jsonl"), "road.jsonl");
     ASSERT_EQ(exitCode, 0);
     EXPECT_THAT(road.Collect(Error), testing::IsEmpty());
     ASSERT_THAT(road.Collect(Scene),
@@ -191,21 +236,104 @@ TEST_F(RoadTest, FreshInstallPlaysMissionsZeroToTwoThroughTheirPopupsOnToMission
         }
     }
 
-    // A returning player: the same save folder boots into the map, which queues the calendar (day 1 was never
-    // claimed), plays nothing and changes no progress.
-    const GameRun secondBoot = Play(kSecondBootFrames, {}, "second_boot.jsonl");
+    // A returning player: the same save folder boots into the map, whose calendar opens by itself (day 1 was
+    // never claimed). Nothing is played before the first tap, and no progress is rewritten.
+    const GameRun map = Play(kMapFrames, Road("map.input.jsonl"), "map.jsonl", kDayOne);
     ASSERT_EQ(exitCode, 0);
-    EXPECT_THAT(secondBoot.Collect(Error), testing::IsEmpty());
-    EXPECT_THAT(secondBoot.Collect(Scene), testing::ElementsAre("StartScene", "MapScene"));
-    EXPECT_THAT(secondBoot.Collect(ProgressionOrPopup), testing::ElementsAre("PopupOpened DailyRewardsPopup"));
+    EXPECT_THAT(map.Errors(), testing::IsEmpty());
     const std::map<std::string, json> afterRoad = road.SaveAt(kRoadFrames);
-    const std::map<std::string, json> rewritten = secondBoot.SaveAt(kSecondBootFrames);
-    for (const std::string& key : kProgressKeys) {
-        const auto it = rewritten.find(key);
-        if (it != rewritten.end()) {
-            EXPECT_EQ(it->second, afterRoad.at(key)) << key << " changed on the second boot";
+    for (const auto& [key, value] : map.SaveAt(kBeforeFirstTap))
+        if (afterRoad.contains(key) && std::count(kProgressKeys.begin(), kProgressKeys.end(), key) != 0) {
+            EXPECT_EQ(value, afterRoad.at(key)) << key << " changed on the second boot";
         }
-    }
+    EXPECT_THAT(map.Scenes(), testing::ElementsAre("StartScene", "MapScene", "DungeonScene", "MapScene",
+                                                   "DungeonScene", "MapScene", "DungeonScene", "MapScene", "Game"));
+    EXPECT_THAT(map.Collect(ProgressionOrPopup),
+                testing::ElementsAre(
+                    "PopupOpened DailyRewardsPopup", "PopupClosed DailyRewardsPopup",  // day 1 claimed
+                    // each dungeon level: the dungeon list, its card's levels, the level, its result popup
+                    "PopupOpened DungeonModePopup", "PopupOpened DungeonModePopup", "Start Dungeon_0",
+                    "Complete Dungeon_0", "PopupOpened DungeonLevelCompletedPopup",  //
+                    "PopupOpened DungeonModePopup", "PopupOpened DungeonModePopup", "Start Dungeon_1",
+                    "Complete Dungeon_1", "PopupOpened DungeonLevelCompletedPopup",  //
+                    "PopupOpened DungeonModePopup", "PopupOpened DungeonModePopup", "Start Dungeon_2",
+                    "Complete Dungeon_2", "PopupOpened DungeonLevelCompletedPopup",  //
+                    "PopupOpened ShopPopup", "PopupOpened NewItemPopup", "PopupClosed NewItemPopup",
+                    "PopupClosed ShopPopup",                                        // the shotgun bought
+                    "PopupOpened SettingsPopup", "PopupClosed SettingsPopup",       // music off
+                    "PopupOpened MissionPopup", "Start 3",                          // sailed to marker 3
+                    "PopupOpened TutorialWeaponChangePopup", "PopupClosed TutorialWeaponChangePopup",  //
+                    "Complete 3", "PopupOpened LevelCompletedPopup", "PopupOpened NewLevelPopup",
+                    "PopupClosed NewLevelPopup"));
+    EXPECT_THAT(map.Collect(Raised("SetBossAttributeName")), testing::ElementsAre(R"(["Shield"])", R"(["Health"])"))
+        << "the boss's phases in order: its shield, then its health";
+    EXPECT_THAT(map.Collect(Raised("SetBossName")), testing::ElementsAre(R"(["The Warden"])"));
+    EXPECT_THAT(map.Collect(Resource), testing::Contains("Sink Soft 800 Weapon Shotgun"));
+    EXPECT_THAT(map.Collect(Design("NewLevel")), testing::Contains(R"({"Level":4})"));
+
+    const auto onMap = [&](int nth, auto match) { return map.NthFrame(nth, match); };
+    const auto progressionIn = [](std::string status, std::string level) {
+        return [=](const json& entry) { return IsProgression(entry, status, level); };
+    };
+    const auto popup = [](std::string event, std::string name) {
+        return [=](const json& entry) {
+            return entry.value("kind", "") == "popup" && entry.value("event", "") == event &&
+                   entry.value("popup", "") == name;
+        };
+    };
+    const int soft = afterRoad.at("SoftCurrency").get<int>();
+    const std::vector<Check> mapSteps = {
+        {"day 1 claimed", onMap(1, popup("PopupClosed", "DailyRewardsPopup")),
+         {{"CurrentDailyRewardDayID", 1}, {"IsDailyRewardClaimed_0", true}, {"IsDailyRewardClaimed_1", false},
+          {"SoftCurrency", soft + kDayOneSoft}}},
+        {"dungeon level 0 won", onMap(1, progressionIn("Complete", "Dungeon_0")),
+         {{"IsDungeonLevelCompleted_The Crypt_0", true}, {"LastOpenedDungeonLevelID_The Crypt", 1},
+          {"SoftCurrency", soft + kDayOneSoft + 150}}},
+        {"dungeon level 1 won", onMap(1, progressionIn("Complete", "Dungeon_1")),
+         {{"IsDungeonLevelCompleted_The Crypt_1", true}, {"LastOpenedDungeonLevelID_The Crypt", 2}}},
+        {"dungeon level 2 won, the boss beaten", onMap(3, popup("PopupOpened", "DungeonLevelCompletedPopup")),
+         {{"IsDungeonLevelCompleted_The Crypt_2", true}, {"LastOpenedDungeonLevelID_The Crypt", 2},
+          {"IsBossWasCompletedWarden", true}}},
+        {"the shotgun bought into the second slot", onMap(1, popup("PopupOpened", "NewItemPopup")),
+         {{"SelectedWeapon1", "Shotgun"}, {"IsWeaponPurchasedShotgun", true}}},
+        {"music off", onMap(1, popup("PopupClosed", "SettingsPopup")), {{"IsMusicEnabled", false}}},
+        {"mission 3 won with both weapons", onMap(1, progressionIn("Complete", "3")),
+         {{"IsLevelCompleted3", true}, {"IsWeaponChangeTutorialCompleted", true}, {"SelectedWeapon1", "Shotgun"}}},
+    };
+    ExpectSteps(map, mapSteps);
+    const int afterMap = map.SaveAt(kMapFrames).at("SoftCurrency").get<int>();
+
+    // The next day: the music stays off, day 2 is claimable and claimed, and the beaten boss drops nothing.
+    const GameRun nextDay = Play(kNextDayFrames, Road("next_day.input.jsonl"), "next_day.jsonl", kDayTwo);
+    ASSERT_EQ(exitCode, 0);
+    EXPECT_THAT(nextDay.Errors(), testing::IsEmpty());
+    EXPECT_THAT(nextDay.Scenes(), testing::ElementsAre("StartScene", "MapScene", "DungeonScene", "MapScene"));
+    EXPECT_THAT(nextDay.Collect(Raised("SetBossAttributeName")), testing::SizeIs(2));
+    ExpectSteps(nextDay, {{"day 2 claimed", nextDay.NthFrame(1, popup("PopupClosed", "DailyRewardsPopup")),
+                           {{"CurrentDailyRewardDayID", 2}, {"IsDailyRewardClaimed_1", true},
+                            {"SoftCurrency", afterMap + kDayTwoSoft}}},
+                          {"the boss level replayed", nextDay.NthFrame(1, popup("PopupOpened", "DungeonLevelCompletedPopup")),
+                           {{"IsBossWasCompletedWarden", true}}}});
+    const auto bossLevelPickups = [](const GameRun& run, int nth) {
+        const auto from = run.NthFrame(nth, [](const json& e) { return IsProgression(e, "Start", "Dungeon_2"); });
+        const auto to = run.NthFrame(nth, [](const json& e) { return IsProgression(e, "Complete", "Dungeon_2"); });
+        return from && to ? run.SoftPickedUp(*from, *to) : -1;
+    };
+    EXPECT_LT(bossLevelPickups(nextDay, 1), bossLevelPickups(map, 1)) << "the boss's coins came again";
+    for (const json& entry : nextDay.entries)
+        if (entry.value("kind", "") == "saveWrite" && entry.value("key", "") == "IsMusicEnabled") {
+            EXPECT_EQ(entry.at("entry").at("value"), false) << "the music came back on";
+        }
+
+    // 50 hours after day 2's claim the streak has lapsed: the calendar starts over at day 1.
+    const GameRun lapsed = Play(kLapsedFrames, Road("streak.input.jsonl"), "streak.jsonl", kStreakLapsed);
+    ASSERT_EQ(exitCode, 0);
+    EXPECT_THAT(lapsed.Errors(), testing::IsEmpty());
+    ExpectSteps(lapsed, {{"the calendar started over", lapsed.NthFrame(1, popup("PopupOpened", "DailyRewardsPopup")),
+                          {{"CurrentDailyRewardDayID", 0}, {"IsDailyRewardClaimed_0", false},
+                           {"IsDailyRewardClaimed_1", false}}},
+                         {"day 1 claimed again", lapsed.NthFrame(1, popup("PopupClosed", "DailyRewardsPopup")),
+                          {{"CurrentDailyRewardDayID", 1}, {"IsDailyRewardClaimed_0", true}}}});
 }
 
 }  // namespace
