@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/cli.h"
 #include "app/run.h"
 #include "tests/support/scratch_folder.h"
 
@@ -156,6 +157,25 @@ inline GameRun PlayGame(const App::RunOptions& options) {
     std::ifstream trace(options.traceFile);
     for (std::string text; std::getline(trace, text);) run.entries.push_back(Json::parse(text));
     return run;
+}
+
+// Writes one key into a save folder the way a tester would, through `korvane save set`.
+inline void SeedSave(const std::filesystem::path& saveDir, const std::string& key, const std::string& value,
+                     const std::string& type) {
+    std::vector<std::string> args = {"korvane", "save",        "set", key, value, "--type", type, "--save-dir",
+                                     saveDir.string(), "--content", (SourceDir() / "content").string()};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    testing::internal::CaptureStdout();
+    const int exit = App::Main(static_cast<int>(argv.size()), argv.data());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(exit, 0) << key;
+}
+
+// Missions 0 to `last` won, as a player who got that far left the save.
+inline void SeedMissionsWon(const std::filesystem::path& saveDir, int last) {
+    for (int id = 0; id <= last; ++id) SeedSave(saveDir, "IsLevelCompleted" + std::to_string(id), "true", "bool");
+    SeedSave(saveDir, "LastOpenedLevelID", std::to_string(last), "int");
 }
 
 // The options every whole-program test starts from: the bundled content, a save folder and a trace file in

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/cli.h"
 #include "app/run.h"
 #include "tests/support/game_run.h"
 
@@ -41,22 +40,7 @@ class MapTest : public Testing::ScratchFolderTest {
 protected:
     MapTest() : ScratchFolderTest("korvane_map_") {}
 
-    void SaveSet(const std::string& key, const std::string& value, const std::string& type) {
-        const std::string save = (dir / "save").string();
-        const std::string content = (SourceDir() / "content").string();
-        std::vector<std::string> args = {"korvane", "save", "set", key, value, "--type", type,
-                                         "--save-dir", save, "--content", content};
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        testing::internal::CaptureStdout();
-        const int exit = App::Main(static_cast<int>(argv.size()), argv.data());
-        testing::internal::GetCapturedStdout();
-        ASSERT_EQ(exit, 0) << key;
-    }
-    void WinMissionsUpTo(int last) {
-        for (int id = 0; id <= last; ++id) SaveSet("IsLevelCompleted" + std::to_string(id), "true", "bool");
-        SaveSet("LastOpenedLevelID", std::to_string(last), "int");
-    }
+    void WinMissionsUpTo(int last) { Testing::SeedMissionsWon(dir / "save", last); }
 
     MapRun Play(int frames, const fs::path& input) {
         App::RunOptions options = Testing::BundledRun(dir, frames, 7);
