@@ -14,7 +14,7 @@ shift || true
 
 bash scripts/setup.sh
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "${KORVANE_JOBS:-4}"
+cmake --build --preset fuzz -j "${KORVANE_JOBS:-$(nproc)}"
 
 harnesses=("$@")
 if [ ${#harnesses[@]} -eq 0 ]; then

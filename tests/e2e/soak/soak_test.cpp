@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -41,6 +42,8 @@ struct SoakRun {
     std::size_t endSceneObjects = 0;
     std::size_t endAll = 0;
     std::vector<std::string> play;  // what the game did, in order: loads, bus messages, popups, state changes
+    std::vector<std::string> scenes;
+    std::set<std::string> popupsOpened;
 };
 
 constexpr int kSampleEvery = 1000;
@@ -73,7 +76,10 @@ protected:
         SoakRun run;
         run.exit = game.exit;
         run.errors = game.Errors();
+        run.scenes = game.Scenes();
         for (const nlohmann::json& entry : game.entries) {
+            if (entry.value("kind", "") == "popup" && entry.value("event", "") == "PopupOpened")
+                run.popupsOpened.insert(entry.value("popup", ""));
             const std::string kind = entry.value("kind", "");
             if (kind == "sceneLoaded" || kind == "bus" || kind == "popup" || kind == "stateChange" ||
                 kind == "liveObjects")
@@ -92,8 +98,8 @@ protected:
     }
 };
 
-TEST_F(SoakTest, TwentyThousandFramesOfRandomPlayLogNoErrorAndLeaveNoGrowingPileOfObjects) {
-    const SoakRun run = Soak(20000, 22);
+// No error, and nothing piles up: neither between loads of one scene nor within a long stay.
+void ExpectCleanAndFlat(const SoakRun& run) {
     ASSERT_EQ(run.exit, 0);
     EXPECT_THAT(run.errors, testing::IsEmpty());
     ASSERT_FALSE(run.loads.empty());
@@ -130,8 +136,22 @@ TEST_F(SoakTest, TwentyThousandFramesOfRandomPlayLogNoErrorAndLeaveNoGrowingPile
             << "live objects at frame " << stay.back().frame << " against " << earlyHigh
             << " in the first half of the stay from frame " << stay.front().frame;
     }
-    EXPECT_EQ(run.samples.size(), 20u);
     EXPECT_GT(run.endSceneObjects, 0u);
+}
+
+TEST_F(SoakTest, TwentyThousandFramesOfRandomPlayLogNoErrorAndLeaveNoGrowingPileOfObjects) {
+    const SoakRun run = Soak(20000, 22);
+    ExpectCleanAndFlat(run);
+    EXPECT_EQ(run.samples.size(), 20u);
+}
+
+// From the map (missions 0 to 2 won), random taps reach the map's screens and the dungeon.
+TEST_F(SoakTest, RandomPlayFromTheMapReachesTheDungeonAndTheMapsPopupsWithoutAnError) {
+    Testing::SeedMissionsWon(dir / "save", 2);
+    const SoakRun run = Soak(20000, 22);
+    ExpectCleanAndFlat(run);
+    EXPECT_THAT(run.scenes, testing::IsSupersetOf({"MapScene", "DungeonScene"}));
+    EXPECT_THAT(run.popupsOpened, testing::IsSupersetOf({"ShopPopup", "DungeonModePopup", "DailyRewardsPopup"}));
 }
 
 TEST_F(SoakTest, TheSameSeedPlaysTheSameRun) {
