@@ -91,6 +91,16 @@ inline std::optional<std::string> Error(const Json& entry) {
     return entry.value("message", "");
 }
 
+// Engine log lines of any level that hold `text`.
+inline Describe Logged(std::string text) {
+    return [text](const Json& entry) -> std::optional<std::string> {
+        if (entry.value("kind", "") != "log") return std::nullopt;
+        const std::string message = entry.value("message", "");
+        if (message.find(text) == std::string::npos) return std::nullopt;
+        return message;
+    };
+}
+
 // Single loads only: the map's sea tiles come in additively.
 inline std::optional<std::string> Scene(const Json& entry) {
     if (entry.value("kind", "") != "sceneLoaded" || entry.value("mode", "") == "Additive") return std::nullopt;

@@ -123,6 +123,7 @@ TEST_F(RoadTest, AFreshInstallPlaysTheMissionsTheMapTheDungeonTheShopAndThreeDay
     const GameRun road = Play(kRoadFrames, Road("road.input.jsonl"), "road.jsonl");
     ASSERT_EQ(exitCode, 0);
     EXPECT_THAT(road.Collect(Error), testing::IsEmpty());
+    EXPECT_THAT(road.Collect(Logged("Missing entry")), testing::IsEmpty()) << "a text the content lacks";
     ASSERT_THAT(road.Collect(Scene),
                 testing::ElementsAre("StartScene", "Game", "Game", "Game", "Game", "Game"))
         << "start, mission 0, mission 1, mission 1 retried, mission 2, mission 3";
@@ -241,6 +242,7 @@ TEST_F(RoadTest, AFreshInstallPlaysTheMissionsTheMapTheDungeonTheShopAndThreeDay
     const GameRun map = Play(kMapFrames, Road("map.input.jsonl"), "map.jsonl", kDayOne);
     ASSERT_EQ(exitCode, 0);
     EXPECT_THAT(map.Errors(), testing::IsEmpty());
+    EXPECT_THAT(map.Collect(Logged("Missing entry")), testing::IsEmpty());
     const std::map<std::string, json> afterRoad = road.SaveAt(kRoadFrames);
     for (const auto& [key, value] : map.SaveAt(kBeforeFirstTap))
         if (afterRoad.contains(key) && std::count(kProgressKeys.begin(), kProgressKeys.end(), key) != 0) {

@@ -44,6 +44,7 @@ struct SoakRun {
     std::vector<std::string> play;  // what the game did, in order: loads, bus messages, popups, state changes
     std::vector<std::string> scenes;
     std::set<std::string> popupsOpened;
+    std::vector<std::string> missingTexts;  // localization entries the content lacks
 };
 
 constexpr int kSampleEvery = 1000;
@@ -77,6 +78,7 @@ protected:
         run.exit = game.exit;
         run.errors = game.Errors();
         run.scenes = game.Scenes();
+        run.missingTexts = game.Collect(Testing::Trace::Logged("Missing entry"));
         for (const nlohmann::json& entry : game.entries) {
             if (entry.value("kind", "") == "popup" && entry.value("event", "") == "PopupOpened")
                 run.popupsOpened.insert(entry.value("popup", ""));
@@ -102,6 +104,7 @@ protected:
 void ExpectCleanAndFlat(const SoakRun& run) {
     ASSERT_EQ(run.exit, 0);
     EXPECT_THAT(run.errors, testing::IsEmpty());
+    EXPECT_THAT(run.missingTexts, testing::IsEmpty());
     ASSERT_FALSE(run.loads.empty());
 
     // From its third load on, each load of a scene holds no more scene objects than the load before it (the
