@@ -5,6 +5,8 @@
 
 #include "game_data/game_values.h"
 #include "game_data/helpers.h"
+#include "game_data/name_constants.h"
+#include "platform/reflect/type_info.h"
 #include "platform/loc/string_tables.h"
 #include "platform/save/save_store.h"
 #include "toolkit/utils/internet_time.h"
@@ -42,6 +44,16 @@ TEST(GameValuesKeysTest, KeyTextsAndSuffixRules) {
         {GameValuesKeys::DayKey(0), "IsDailyRewardClaimed_0"},                                       // G
     };
     for (const Case& c : cases) EXPECT_EQ(c.built, c.expected);
+}
+
+// A designer picks a save key, a balance table or a reward kind as an asset, by these type names.
+TEST(GameValuesKeysTest, TheGameDataNameConstantsAreRegisteredUnderTheirContentNames) {
+    for (const char* name : {"NameConstantsRewardType", "ConstantsFile", "ConstantsGameValues"}) {
+        const Platform::TypeInfo* info = Platform::TypeRegistry::Find(name);
+        ASSERT_NE(info, nullptr) << name;
+        EXPECT_TRUE(info->IsA("NotUnloadableDataAsset")) << name;
+        EXPECT_NE(info->FindField("_value"), nullptr) << name;
+    }
 }
 
 TEST(GameValuesKeysTest, NumbersAreStoredAndGapsStayUnnamed) {
