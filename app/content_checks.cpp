@@ -87,8 +87,9 @@ public:
             const Json& fields = entry.json->value("fields", Json::object());
             if (fields.is_object() && fields.contains("SoftCurrencyReward") && fields["SoftCurrencyReward"].is_number_integer())
                 SoftReward(entry.file, "/fields/SoftCurrencyReward", fields["SoftCurrencyReward"].get<std::int64_t>());
-            NavigationOf(entry, *mission);
+            NavigationOf(entry, mission->LevelTemplate().guid, mission->LocationScene());
         });
+        const std::vector<std::string> dungeonScenes = ScenesHolding("DungeonManager");
         Content::ForEachAssetOfType("DungeonInfo", [&](const AssetEntry& entry) {
             using Scripts::DataAssets::DungeonInfo;
             const DungeonInfo* dungeon = Load<DungeonInfo>(entry);
@@ -101,6 +102,11 @@ public:
                     Error(entry.file, fmt::format("/fields/_dungeonLevels/{0}/LevelID", i),
                           fmt::format("a dungeon level's LevelID must be its position {0}, got {1}", i,
                                       levels[i].LevelID));
+            // Each content template its levels play, in each scene that plays dungeons.
+            std::set<std::string> templates;
+            for (const auto& level : levels) templates.insert(dungeon->ContentTemplateFor(level).guid);
+            for (const std::string& scene : dungeonScenes)
+                for (const std::string& guid : templates) NavigationOf(entry, guid, scene);
         });
         const AssetEntry* table = Content::FindByAddress(Platform::ToString(Scripts::Game::FileNames::GameLevels));
         if (table == nullptr) return;
@@ -163,11 +169,10 @@ public:
 
     // The grid a level's navigation build would make, over the level template's geometry with the settings of
     // each surface its location scene holds.
-    void NavigationOf(const AssetEntry& entry, const Scripts::DataAssets::MissionInfo& mission) {
-        const std::string& levelId = mission.LevelTemplate().guid;
+    void NavigationOf(const AssetEntry& entry, const std::string& levelId, const std::string& sceneName) {
         const AssetEntry* level = levelId.empty() ? nullptr : Content::Find(levelId);
-        if (level == nullptr || level->type != "Template" || mission.LocationScene().empty()) return;
-        const std::vector<Surface>& surfaces = SurfacesOf(mission.LocationScene());
+        if (level == nullptr || level->type != "Template" || sceneName.empty()) return;
+        const std::vector<Surface>& surfaces = SurfacesOf(sceneName);
         if (surfaces.empty()) return;
         Platform::SceneObject* root = Content::Prototype(levelId);
         if (root == nullptr) return;
@@ -193,6 +198,26 @@ public:
                                   "refused: {4}",
                                   surface.cellSize, surface.file, surface.pointer, entry.file, grid.problem));
         }
+    }
+
+    // The scenes whose objects (at any depth) carry a component of the type, by the scene files.
+    static std::vector<std::string> ScenesHolding(const std::string& componentType) {
+        std::vector<std::string> names;
+        const std::function<bool(const Json&)> holds = [&](const Json& objects) {
+            if (!objects.is_array()) return false;
+            for (const Json& object : objects) {
+                if (!object.is_object()) continue;
+                const Json components = object.value("components", Json::array());
+                for (const Json& component : components)
+                    if (component.is_object() && component.value("type", std::string()) == componentType) return true;
+                if (holds(object.value("children", Json::array()))) return true;
+            }
+            return false;
+        };
+        Content::ForEachAssetOfType("Scene", [&](const AssetEntry& entry) {
+            if (holds(entry.json->value("objects", Json::array()))) names.push_back(entry.name);
+        });
+        return names;
     }
 
     // A transition on an event that no action of any machine sends, nor a noise notifier or a scene event,

@@ -167,6 +167,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "cellSize 0.01 (scenes/Game.scene.json: /objects/0/components/0, for "
                      "data/missions/Mission_0.asset.json) is refused: a grid of 6100 x 6100 cells passes the cap of "
                      "4000000 cells; raise cellSize or shrink the level geometry"},
+        BreakingCase{"DungeonNavigationCellsPastTheCap", "scenes/DungeonScene.scene.json",
+                     "/objects/0/components/0/fields/cellSize", "0.01", 1,
+                     "templates/levels/Dungeon_0_Boss.template.json: /root: the navigation grid over this level with "
+                     "cellSize 0.01 (scenes/DungeonScene.scene.json: /objects/0/components/0, for "
+                     "data/dungeons/Dungeon_0.asset.json) is refused: a grid of 6100 x 6100 cells passes the cap of "
+                     "4000000 cells; raise cellSize or shrink the level geometry"},
         BreakingCase{"SoftRewardPastTheCap", "data/missions/Mission_0.asset.json", "/fields/SoftCurrencyReward",
                      "2000000000", 1,
                      "data/missions/Mission_0.asset.json: /fields/SoftCurrencyReward: a soft reward is spread over "
