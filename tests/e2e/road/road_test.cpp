@@ -8,8 +8,9 @@
 //   boss's phases on its HUD; with the dungeon's pay the shotgun bought from the shop opened at the soft
 //   currency plate (it goes into the free second slot); the music turned off; the boat sailed to marker 3 and
 //   mission 3 won with both weapons, the weapon-change tutorial shown once;
-// - 25 hours later (next_day.input.jsonl): day 2 claimed, the boss level replayed without the boss's drop, the
-//   music still off; 50 hours after that (streak.input.jsonl): the calendar starts over at day 1.
+// - 25 hours later (next_day.input.jsonl): day 2 claimed, the boss level replayed twice without the boss's
+//   drop, the music still off; the second hero bought, the hero changed in the hero selection and mission 4
+//   started with it; 50 hours after that (streak.input.jsonl): the calendar starts over at day 1.
 // Every step is read back from the run's trace: the save as it stood at the step's frame, the analytics
 // events, the scene loads and the popups opened and closed.
 #include <gmock/gmock.h>
@@ -42,8 +43,9 @@ using Testing::SourceDir;
 
 // The script's last tap is at frame 4643; mission 3 loads some 30 frames later.
 constexpr int kRoadFrames = 4900;
-// The map's script ends with the new-level popup's close at frame 7920; the next day's at 2000.
-constexpr int kMapFrames = 8200, kNextDayFrames = 2200, kLapsedFrames = 300;
+// The map's script ends with the new-level popup's close at frame 7920; the next day's with mission 4's
+// start at 5060.
+constexpr int kMapFrames = 8200, kNextDayFrames = 5300, kLapsedFrames = 300;
 constexpr int kBeforeFirstTap = 100;
 // The game's clock at each later boot: the first day on the map, 25 hours on (day 2 claimable), then 50 hours
 // after that claim (the streak lapsed).
@@ -305,17 +307,41 @@ TEST_F(RoadTest, AFreshInstallPlaysTheMissionsTheMapTheDungeonTheShopAndThreeDay
     ExpectSteps(map, mapSteps);
     const int afterMap = map.SaveAt(kMapFrames).at("SoftCurrency").get<int>();
 
-    // The next day: the music stays off, day 2 is claimable and claimed, and the beaten boss drops nothing.
+    // The next day: the music stays off, day 2 is claimable and claimed, the beaten boss drops nothing (twice),
+    // and with the boss level's pay the second hero is bought; the hero selection then changes the hero, and
+    // mission 4 starts with it.
     const GameRun nextDay = Play(kNextDayFrames, Road("next_day.input.jsonl"), "next_day.jsonl", kDayTwo);
     ASSERT_EQ(exitCode, 0);
     EXPECT_THAT(nextDay.Errors(), testing::IsEmpty());
-    EXPECT_THAT(nextDay.Scenes(), testing::ElementsAre("StartScene", "MapScene", "DungeonScene", "MapScene"));
-    EXPECT_THAT(nextDay.Collect(Raised("SetBossAttributeName")), testing::SizeIs(2));
-    ExpectSteps(nextDay, {{"day 2 claimed", nextDay.NthFrame(1, popup("PopupClosed", "DailyRewardsPopup")),
+    EXPECT_THAT(nextDay.Scenes(), testing::ElementsAre("StartScene", "MapScene", "DungeonScene", "MapScene",
+                                                       "DungeonScene", "MapScene", "Game"));
+    EXPECT_THAT(nextDay.Collect(Raised("SetBossAttributeName")), testing::SizeIs(4));
+    EXPECT_THAT(nextDay.Collect(Resource), testing::Contains("Sink Soft 1500 Hero Zirozo"));
+    const auto bought = nextDay.NthFrame(1, [](const json& e) { return e.value("kind", "") == "resource" &&
+                                                                        e.at("fields").value("flow", "") == "Sink"; });
+    ASSERT_TRUE(bought.has_value());
+    EXPECT_EQ(nextDay.SaveAt(*bought).at("SoftCurrency").get<int>(),
+              nextDay.SaveAt(*bought - 1).at("SoftCurrency").get<int>() - 1500)
+        << "the hero's price, once";
+    const auto nextDayPopup = [&](int nth, const char* event, const char* name) {
+        return nextDay.NthFrame(nth, popup(event, name));
+    };
+    ExpectSteps(nextDay, {{"day 2 claimed", nextDayPopup(1, "PopupClosed", "DailyRewardsPopup"),
                            {{"CurrentDailyRewardDayID", 2}, {"IsDailyRewardClaimed_1", true},
                             {"SoftCurrency", afterMap + kDayTwoSoft}}},
-                          {"the boss level replayed", nextDay.NthFrame(1, popup("PopupOpened", "DungeonLevelCompletedPopup")),
-                           {{"IsBossWasCompletedWarden", true}}}});
+                          {"the boss level replayed", nextDayPopup(1, "PopupOpened", "DungeonLevelCompletedPopup"),
+                           {{"IsBossWasCompletedWarden", true}, {"SoftCurrency", afterMap + kDayTwoSoft + 400}}},
+                          {"the second hero bought and selected", nextDayPopup(1, "PopupOpened", "NewItemPopup"),
+                           {{"SelectedHero", "Zirozo"}, {"IsHeroPurchasedZirozo", true}}},
+                          {"the hero changed in the selection", nextDayPopup(1, "PopupClosed", "HeroSelectionPopup"),
+                           {{"SelectedHero", "Duduv"}}}});
+    EXPECT_THAT(nextDay.Collect([](const json& entry) -> std::optional<std::string> {
+                    if (!IsProgression(entry, "Start", "4")) return std::nullopt;
+                    return entry.at("fields").at("customFields").dump();
+                }),
+                testing::ElementsAre(R"({"SelectedHeroName":"Duduv","SelectedWeaponName_0":"Pistol",)"
+                                     R"("SelectedWeaponName_1":"Shotgun","SelectedWeaponName_2":""})"))
+        << "mission 4 starts with the chosen hero and both weapons";
     const auto bossLevelPickups = [](const GameRun& run, int nth) {
         const auto from = run.NthFrame(nth, [](const json& e) { return IsProgression(e, "Start", "Dungeon_2"); });
         const auto to = run.NthFrame(nth, [](const json& e) { return IsProgression(e, "Complete", "Dungeon_2"); });
