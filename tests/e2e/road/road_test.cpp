@@ -133,6 +133,8 @@ TEST_F(RoadTest, AFreshInstallPlaysTheMissionsTheMapTheDungeonTheShopAndThreeDay
     EXPECT_THAT(
         road.Collect(ProgressionOrPopup),
         testing::ElementsAre("Start 0", "PopupOpened DialoguePopup", "PopupClosed DialoguePopup",  // the intro
+                             "PopupOpened TutorialKickPopup", "PopupOpened TutorialDashPopup",     // on the way
+                             "PopupClosed TutorialDashPopup", "PopupClosed TutorialKickPopup",     //
                              "Complete 0", "PopupOpened LevelCompletedPopup",                        //
                              // the calendar after each count, closed unclaimed
                              "PopupOpened DailyRewardsPopup", "PopupClosed DailyRewardsPopup",  //
