@@ -170,7 +170,7 @@ std::function<Vector3(float)> PunchCurve(Vector3 punch, int vibrato, float elast
 Tween Shake(Ref<Transform> tr, Vector3 (Transform::*get)() const, void (Transform::*set)(Vector3), float duration,
             Vector3 strength, int vibrato, bool fadeOut) {
     auto points = std::make_shared<std::vector<Vector3>>();
-    const int count = std::max(1, static_cast<int>(std::lround(static_cast<float>(vibrato) * duration)));
+    const int count = Tw::ShakePointCount(duration, vibrato);
     auto prepare = [points, count, strength, fadeOut] {
         points->assign(static_cast<std::size_t>(count) + 1, Vector3(0.f));
         for (int k = 1; k < count; ++k) {
@@ -500,6 +500,12 @@ Tween Tw::PunchRotation(Ref<Transform> tr, Vector3 punch, float duration, int vi
     return Offset(tr, &Transform::localEulerAngles, &Transform::SetLocalEulerAngles, duration,
                   PunchCurve(punch, vibrato, elasticity), {});
 }
+int Tw::ShakePointCount(float duration, int vibrato) {
+    const double wanted = static_cast<double>(vibrato) * static_cast<double>(duration);
+    if (!std::isfinite(wanted) || wanted < 1) return 1;  // also NaN, a negative rate and a negative length
+    return static_cast<int>(std::min<double>(std::round(wanted), kMaxShakePoints));
+}
+
 Tween Tw::ShakePosition(Ref<Transform> tr, float duration, Vector3 strength, int vibrato, bool fadeOut) {
     return ::Korvane::Platform::Shake(tr, &Transform::localPosition, &Transform::SetLocalPosition, duration,
                                       strength, vibrato, fadeOut);

@@ -170,6 +170,10 @@ struct Tw final {
     static Tween PunchRotation(Ref<Transform> transform, Vector3 punch, float duration, int vibrato = 10,
                                float elasticity = 1);
     // Random offsets within strength, `vibrato` new points per second, fading out when asked; ends at the start.
+    // A shake holds at most kMaxShakePoints points: a long or fast one moves between fewer, farther apart,
+    // instead of taking memory in proportion to its length.
+    static constexpr int kMaxShakePoints = 10000;
+    static int ShakePointCount(float duration, int vibrato);
     static Tween ShakePosition(Ref<Transform> transform, float duration, Vector3 strength, int vibrato = 10,
                                bool fadeOut = true);
     static Tween ShakeScale(Ref<Transform> transform, float duration, Vector3 strength, int vibrato = 10,

@@ -1,3 +1,4 @@
+#include <limits>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -288,6 +289,19 @@ TEST_F(TweenTest, PunchAndShakeComeBackToTheStartValue) {
     EXPECT_EQ(tr->localScale(), Vector3(1));
     EXPECT_EQ(tr->localPosition(), Vector3(1, 2, 3));
     EXPECT_FALSE(punch.IsActive() || shake.IsActive());
+}
+
+TEST(ShakePointsTest, ComeFromTheRateAndLengthWithinOneAndTheCap) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float duration;
+        int vibrato;
+        int points;
+    } cases[] = {{0.5f, 10, 5},  {2.f, 10, 20},  {0.01f, 10, 1},      {0.f, 10, 1},
+                 {-3.f, 10, 1},  {1.f, -5, 1},   {nan, 10, 1},        {inf, 10, 1},
+                 {1e7f, 1000, Tw::kMaxShakePoints}, {3e9f, std::numeric_limits<int>::max(), Tw::kMaxShakePoints}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Tw::ShakePointCount(c.duration, c.vibrato), c.points) << c.duration << " s at " << c.vibrato;
 }
 
 Routine AwaitTween(Tween t, std::vector<std::string>& journal) {
