@@ -1,6 +1,8 @@
-// Navigation: the build of a 100 × 100 level with 200 boxes, and path queries through our layer against
-// Detour called directly on the same mesh with the same steps. Goal: our query at most 1.2x the direct one.
+// Navigation: the build of a 100 × 100 level with 200 boxes, its rasterization against the library's own
+// rasterizer (same spans), and path queries through our layer against Detour called directly on the same mesh
+// with the same steps. Goals: our query at most 1.2x the direct one, our rasterizer at most 1.2x the library's.
 #include <DetourNavMeshQuery.h>
+#include <Recast.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -11,7 +13,9 @@
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
 #include "platform/nav/nav_mesh.h"
+#include "platform/nav/nav_geometry.h"
 #include "platform/nav/nav_mesh_surface.h"
+#include "platform/nav/nav_raster.h"
 #include "platform/nav/navigation_system.h"
 #include "platform/physics/collider.h"
 
@@ -136,30 +140,86 @@ double ThreadSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Both in turns inside one loop, the order swapped every round, so a busy machine slows both alike; the
-// counter is our processor time over Detour's.
-void BM_Path_Alternating(benchmark::State& state) {
-    NavLevel level;
-    level.surface->BuildNavMesh();
-    DirectDetour direct;
-    NavMeshPath path;
-    double ours = 0, detour = 0;
+// Both in turns inside one loop, the order swapped every round, so a busy machine slows both alike; gives our
+// processor time over theirs.
+template <class Ours, class Theirs>
+double Alternate(benchmark::State& state, Ours ours, Theirs theirs) {
+    double oursTime = 0, theirsTime = 0;
     bool oursFirst = true;
     for (auto _ : state) {
         for (int turn = 0; turn < 2; ++turn) {
             const bool runOurs = (turn == 0) == oursFirst;
             const double t0 = ThreadSeconds();
-            benchmark::DoNotOptimize(runOurs ? PathsOurs(level, path) : direct.Paths(level));
-            (runOurs ? ours : detour) += ThreadSeconds() - t0;
+            benchmark::DoNotOptimize(runOurs ? ours() : theirs());
+            (runOurs ? oursTime : theirsTime) += ThreadSeconds() - t0;
         }
         oursFirst = !oursFirst;
     }
+    return theirsTime > 0 ? oursTime / theirsTime : 0.0;
+}
+
+void BM_Path_Alternating(benchmark::State& state) {
+    NavLevel level;
+    level.surface->BuildNavMesh();
+    DirectDetour direct;
+    NavMeshPath path;
+    const double ratio =
+        Alternate(state, [&] { return PathsOurs(level, path); }, [&] { return direct.Paths(level); });
     // Equal corner counts show both did the same work.
     state.counters["corners_ours"] = static_cast<double>(PathsOurs(level, path));
     state.counters["corners_detour"] = static_cast<double>(direct.Paths(level));
-    state.counters["ours_over_detour"] = detour > 0 ? ours / detour : 0.0;
+    state.counters["ours_over_detour"] = ratio;
 }
 BENCHMARK(BM_Path_Alternating)->Unit(benchmark::kMicrosecond);
+
+// The bench level's triangles into a fresh solid at the build's settings, by ours or by the library's.
+struct RasterJob {
+    NavGeometry geometry;
+    std::vector<unsigned char> areas;
+    float bmin[3]{};
+    float bmax[3]{};
+    rcContext context{false};
+
+    explicit RasterJob(const NavLevel&) {
+        std::vector<Collider*> colliders;
+        Engine::Current().ForEachSceneObject(
+            [&](SceneObject& object) {
+                colliders.clear();
+                object.GetComponents<Collider>(colliders);
+                for (Collider* c : colliders) geometry.Add(*c);
+            },
+            false);
+        areas.assign(static_cast<std::size_t>(geometry.TriangleCount()), RC_WALKABLE_AREA);
+        rcCalcBounds(geometry.vertices.data(), geometry.VertexCount(), bmin, bmax);
+    }
+    std::size_t Run(bool ours) {
+        rcHeightfield* solid = rcAllocHeightfield();
+        const float cs = 1.f / 6;
+        rcCreateHeightfield(&context, *solid, static_cast<int>((bmax[0] - bmin[0]) / cs + 0.5f),
+                            static_cast<int>((bmax[2] - bmin[2]) / cs + 0.5f), bmin, bmax, cs, 0.1f);
+        if (ours)
+            RasterizeTriangles(context, geometry.vertices.data(), geometry.triangles.data(), areas.data(),
+                               geometry.TriangleCount(), *solid, 4);
+        else
+            rcRasterizeTriangles(&context, geometry.vertices.data(), geometry.VertexCount(),
+                                 geometry.triangles.data(), areas.data(), geometry.TriangleCount(), *solid, 4);
+        std::size_t spans = 0;
+        for (int i = 0; i < solid->width * solid->height; ++i)
+            for (const rcSpan* s = solid->spans[i]; s != nullptr; s = s->next) ++spans;
+        rcFreeHeightField(solid);
+        return spans;
+    }
+};
+
+void BM_Rasterize_Alternating(benchmark::State& state) {
+    NavLevel level;
+    RasterJob job(level);
+    const double ratio = Alternate(state, [&] { return job.Run(true); }, [&] { return job.Run(false); });
+    state.counters["spans_ours"] = static_cast<double>(job.Run(true));
+    state.counters["spans_library"] = static_cast<double>(job.Run(false));
+    state.counters["ours_over_library"] = ratio;
+}
+BENCHMARK(BM_Rasterize_Alternating)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

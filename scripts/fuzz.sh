@@ -3,6 +3,8 @@
 # Each harness mutates a scratch copy of its kept inputs (fuzz/corpus/<harness>); a crash is written to
 # build/fuzz/crashes/<harness>/ and ends the script with a non-zero exit. Keep a crash that is fixed as a
 # regression case: copy it into fuzz/corpus/<harness>/crash-<what it found>.
+# KORVANE_FUZZ_SEED fixes the mutations' seed (CI sets it, so a run of the same code mutates the same way and a
+# crash it finds is found again); unset, each run draws its own.
 #   scripts/fuzz.sh [-j PARALLEL] [SECONDS] [HARNESS...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,15 +27,17 @@ fi
 fuzz_one() {
   local h="$1" work="build/fuzz/corpus-work/$1" crashes="build/fuzz/crashes/$1" log="build/fuzz/$1.log"
   mkdir -p "$work" "$crashes"
-  local dict=()
+  local dict=() timeout=20
+  # A build at the grid cap takes some 16 s under the sanitizers: bounded, not hung.
+  if [ "$h" = nav_build ]; then timeout=60; fi
   case "$h" in
     daytime_reply|http_probe|text_cipher|nav_build|world_streamer|tweens) ;;
     *) dict=(-dict=fuzz/json.dict) ;;  # JSON tokens: far more structure than byte mutation finds alone
   esac
   if KORVANE_FUZZ_HARNESS="$h" ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
      build/fuzz/fuzz/korvane_fuzz "$work" "fuzz/corpus/$h" "${dict[@]}" \
-       -max_total_time="$seconds" -max_len=262144 -timeout=20 -rss_limit_mb=4096 -close_fd_mask=1 \
-       -artifact_prefix="$crashes/" -print_final_stats=1 >"$log" 2>&1; then
+       -max_total_time="$seconds" -seed="${KORVANE_FUZZ_SEED:-0}" -max_len=262144 -timeout="$timeout" \
+       -rss_limit_mb=4096 -close_fd_mask=1 -artifact_prefix="$crashes/" -print_final_stats=1 >"$log" 2>&1; then
     echo "fuzz: $h: $(grep -m1 'stat::number_of_executed_units' "$log" | grep -o '[0-9]*$') executions in ${seconds}s, no crash"
   else
     echo "fuzz: $h: FAILED, see $log and $crashes/" >&2

@@ -11,6 +11,7 @@
 #include "platform/log/debug.h"
 #include "platform/motor/character_motor.h"
 #include "platform/nav/nav_geometry.h"
+#include "platform/nav/nav_raster.h"
 #include "platform/nav/navigation_system.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
@@ -107,6 +108,10 @@ std::string NavMeshSurface::CheckSettings() const {
     if (!(cellSize > 0) || !(cellHeight > 0) || !(agentHeight > 0) || !(agentRadius >= 0) ||
         !std::isfinite(cellSize + cellHeight + agentHeight + agentRadius + maxClimb + maxSlope))
         return "cellSize, cellHeight and agentHeight must be positive";
+    if (const int radius = CellSettings().walkableRadius; radius > kMaxRadiusCells)
+        return fmt::format("agentRadius {0} is {1} cells of cellSize {2}, more than the {3} the build can keep clear "
+                           "of walls; raise cellSize",
+                           agentRadius, radius, cellSize, kMaxRadiusCells);
     return {};
 }
 
@@ -199,8 +204,7 @@ bool NavMeshSurface::BuildNavMesh() {
         return fail("the level is too large for the cell size");
     std::vector<unsigned char> areas(static_cast<std::size_t>(ntris), RC_NULL_AREA);
     rcMarkWalkableTriangles(&context, cfg.walkableSlopeAngle, verts, nverts, tris, ntris, areas.data());
-    if (!rcRasterizeTriangles(&context, verts, nverts, tris, areas.data(), ntris, *build.solid,
-                              cfg.walkableClimb))
+    if (!RasterizeTriangles(context, verts, tris, areas.data(), ntris, *build.solid, cfg.walkableClimb))
         return fail("rasterizing failed");
     rcFilterLowHangingWalkableObstacles(&context, cfg.walkableClimb, *build.solid);
     rcFilterLedgeSpans(&context, cfg.walkableHeight, cfg.walkableClimb, *build.solid);
@@ -251,7 +255,14 @@ bool NavMeshSurface::BuildNavMesh() {
     int dataSize = 0;
     if (!dtCreateNavMeshData(&params, &data, &dataSize)) return fail("the mesh data could not be made");
     DetourMesh mesh(dtAllocNavMesh());
-    if (!mesh || dtStatusFailed(mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
+    dtNavMeshParams tiles{};
+    rcVcopy(tiles.orig, pm.bmin);
+    tiles.tileWidth = NavigationSystem::kTileSpan;
+    tiles.tileHeight = NavigationSystem::kTileSpan;
+    tiles.maxTiles = 1;
+    tiles.maxPolys = pm.npolys;
+    if (!mesh || dtStatusFailed(mesh->init(&tiles)) ||
+        dtStatusFailed(mesh->addTile(data, dataSize, DT_TILE_FREE_DATA, 0, nullptr))) {
         dtFree(data);  // a mesh that failed to load did not take the data
         return fail("the mesh could not be loaded");
     }

@@ -56,6 +56,9 @@ public:
     // The grid of a build over geometry within [min, max]: finite bounds with an extent across the ground of
     // at least one cell each way, and at most kMaxGridCells cells. `problem` says what is wrong otherwise.
     static NavGrid CheckGrid(Vector3 min, Vector3 max, float cellSize, float cellHeight);
+    // The library keeps agents clear of walls by a distance counted in one byte of half cells: a wider radius
+    // wraps (128 cells erode nothing), so it is refused.
+    static constexpr int kMaxRadiusCells = 127;
     // The surface's own settings, as the build refuses them: empty when they are usable.
     std::string CheckSettings() const;
     // Span heights count in 13 bits and the library's walks stay far below this: a length of more cells (a

@@ -63,10 +63,12 @@ void NavigationSystem::RemoveAgent(NavMeshAgent& agent) {
 }
 
 dtPolyRef NavigationSystem::NearestPoly(Vector3 p, float extent, int areaMask, Vector3& nearest) {
-    if (!_query || !IsFinite(p) || !(extent >= 0) || !std::isfinite(extent)) return 0;
+    const auto near = [](float v) { return std::abs(v) <= kFarthest; };
+    if (!_query || !near(p.x) || !near(p.y) || !near(p.z) || !(extent >= 0)) return 0;
     SetFilter(_filter, areaMask);
     const float center[3] = {p.x, p.y, p.z};
-    const float half[3] = {extent, extent, extent};
+    const float reach = std::min(extent, kFarthest);
+    const float half[3] = {reach, reach, reach};
     float point[3] = {p.x, p.y, p.z};
     dtPolyRef ref = 0;
     if (dtStatusFailed(_query->findNearestPoly(center, half, &_filter, &ref, point)) || ref == 0) return 0;

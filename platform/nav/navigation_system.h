@@ -33,6 +33,12 @@ class NavigationSystem final : public EngineSubsystem {
 public:
     static constexpr int kMaxPathPolys = 512;
     static constexpr int kMaxCorners = 512;
+    // Detour finds polygons through a grid of lookup cells and visits every cell a query box covers, so the
+    // one tile is filed in a cell this wide (by default, the mesh's own size: a ±2 search over a mesh a
+    // millionth across visited trillions). Points beyond kFarthest find nothing and reaches are held within
+    // it, so every query box covers a few cells and its cell numbers stay ints.
+    static constexpr float kTileSpan = 1e30f;
+    static constexpr float kFarthest = 1e18f;
 
     NavigationSystem();
     ~NavigationSystem() override;
@@ -47,7 +53,8 @@ public:
 
     bool CalculatePath(Vector3 from, Vector3 to, int areaMask, NavMeshPath& path);
     bool SamplePosition(Vector3 p, NavMeshHit& hit, float maxDistance, int areaMask);
-    // The nearest polygon to p within ±extent; 0 when none or without a mesh.
+    // The nearest polygon to p within ±extent (held within kFarthest); 0 when none, without a mesh, or for a
+    // point beyond kFarthest.
     dtPolyRef NearestPoly(Vector3 p, float extent, int areaMask, Vector3& nearest);
 
     void AddAgent(NavMeshAgent& agent);

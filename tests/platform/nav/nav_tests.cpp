@@ -194,6 +194,27 @@ TEST_F(NavTest, SamplePositionFindsTheNearestPointWithinTheDistance) {
     EXPECT_FALSE(NavMesh::SamplePosition(Vector3(3.f, 1.f, 3.f), hit, 1.5f, 0));  // no area in the mask
 }
 
+// Detour visits every lookup cell a search box covers, and by default the one tile's cell is the mesh's own
+// size: over a floor a millionth across, a ±2 search would visit 10^13 cells. Searches here stay a few cells,
+// from any reach, and points too far out to number a cell find nothing.
+TEST_F(NavTest, SearchesOverATinyMeshOrFromFarOutEndPromptly) {
+    Box("Speck", Vector3(0.f, -5e-7f, 0.f), Vector3(1e-6f));
+    NavMeshSurface& surface = Surface();
+    surface.cellSize = 1e-8f;
+    surface.cellHeight = 1e-8f;
+    surface.agentRadius = 0.f;
+    surface.agentHeight = 1e-7f;
+    _surface = &surface;
+    ASSERT_TRUE(Build()) << testing::PrintToString(log->Lines());
+    NavMeshHit hit;
+    EXPECT_TRUE(NavMesh::SamplePosition(Vector3(0.f, 1.f, 0.f), hit, NavMesh::kQueryExtent, NavMesh::AllAreas));
+    EXPECT_TRUE(NavMesh::SamplePosition(Vector3(0.f, 1e20f, 0.f), hit, std::numeric_limits<float>::infinity(),
+                                        NavMesh::AllAreas) == false);
+    EXPECT_TRUE(NavMesh::SamplePosition(Vector3(0.f, 1e17f, 0.f), hit, std::numeric_limits<float>::max(),
+                                        NavMesh::AllAreas));
+    ExpectNear(hit.position, Vector3(0.f), 1e-5f);
+}
+
 enum class ObstacleKind { Static, Kinematic, Dynamic, Trigger, OtherLayer, Disabled, Motor, Capsule };
 struct ObstacleCase {
     ObstacleKind kind;
@@ -305,8 +326,9 @@ TEST_F(NavTest, ABuildWithoutGeometryFailsWithAnErrorNamingTheSurface) {
 }
 
 // Geometry a designer slip gives (a box of size 0, a ground of 400,000 km, a wall of size -2147483648, a cell
-// size of a hundredth or a billionth): the grid is checked before the library sees it, so the build fails,
-// logged with the reason, and leaves no mesh instead of crashing or taking gigabytes.
+// size of a hundredth or a billionth): the grid and the settings are checked before the library sees them, so
+// the build fails, logged with the reason, and leaves no mesh instead of crashing, taking gigabytes or, with an
+// agent radius past what the library's clearance counts (5e8 cells of a billionth), eroding nothing.
 struct GridCase {
     const char* name;
     Vector3 size;
@@ -334,7 +356,8 @@ INSTANTIATE_TEST_SUITE_P(
                     GridCase{"HugeGround", Vector3(4e8f, 1.f, 4e8f), 1.f / 6, "passes the cap"},
                     GridCase{"WallOfIntMin", Vector3(-2147483648.f, 1.f, 1.f), 1.f / 6, "passes the cap"},
                     GridCase{"HundredthCell", Vector3(60.f, 1.f, 60.f), 0.01f, "passes the cap"},
-                    GridCase{"BillionthCell", Vector3(20.f, 1.f, 20.f), 1e-9f, "passes the cap"}),
+                    GridCase{"BillionthCell", Vector3(20.f, 1.f, 20.f), 1e-9f,
+                             "more than the 127 the build can keep clear"}),
     [](const testing::TestParamInfo<GridCase>& info) { return std::string(info.param.name); });
 
 // Over a tiny cell size the lengths in cells are no ints (12 / 1e-9): held at the cap, never converted out of
